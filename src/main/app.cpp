@@ -1,0 +1,52 @@
+#include "main/app.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "main/app_config.hpp"
+#include "main/commands.hpp"
+#include "main/data_folder.hpp"
+#include "shared/text.hpp"
+#include "vault/crypto.hpp"
+
+namespace tarnwick::main {
+
+namespace {
+
+// The window's data (local storage, caches) always lives in the default data folder, whatever
+// data-location.txt names, so view settings follow the program rather than the data.
+std::string setup_main_window(webview::WindowOptions& window) {
+    window.webview_data_folder = default_data_folder() / "webview-data";
+    return {};
+}
+
+// Nobody can be signed in to a protected folder yet, so there is nothing to lock or log when the
+// window goes away.
+void on_window_destroyed() {}
+
+}  // namespace
+
+std::string make_invoke_key() {
+    std::array<std::uint8_t, 16> key{};
+    vault::random_bytes(key);
+    return text::z85_encode(key);
+}
+
+webview::AppSpec make_app_spec(std::string invoke_key) {
+    webview::AppSpec spec;
+    spec.window.label = "main";
+    spec.window.title = config::product_name;
+    spec.window.width = config::window_width;
+    spec.window.height = config::window_height;
+    spec.window.min_width = config::window_min_width;
+    spec.window.min_height = config::window_min_height;
+    spec.window.start_page = "index.html";
+    spec.invoke_key = std::move(invoke_key);
+    spec.assets = &webview::embedded_assets();
+    spec.setup = setup_main_window;
+    spec.on_command = [](webview::Call&& call) { return dispatch_command(std::move(call)); };
+    spec.on_destroyed = on_window_destroyed;
+    return spec;
+}
+
+}  // namespace tarnwick::main

@@ -1,0 +1,36 @@
+// The command dispatcher: the page's 40 command names, how each one runs, and its body. Names
+// match exactly (bytes, case); anything else is left to the bridge's "not found" answer.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "webview/call.hpp"
+
+namespace tarnwick::main {
+
+/// How a command runs: inline and sync answer on the main thread before the dispatcher returns
+/// (sync bodies are the small wrappers; the two differ only in where the body lives); a task is
+/// moved whole to the worker pool and answers from there.
+enum class RunKind { inline_body, sync_wrapper, task };
+
+using CommandBody = webview::Answer (*)(const webview::Call&);
+
+struct CommandInfo {
+    std::string_view name;
+    RunKind kind;
+    CommandBody body;
+};
+
+/// All 40 commands, in the order of the command table.
+std::span<const CommandInfo> command_table();
+
+/// The command of that exact name, or nullptr.
+const CommandInfo* find_command(std::string_view name);
+
+/// Runs the call's command and returns true, or returns false without answering when the name is
+/// not a command. Called on the main thread. Every call that returns true is answered exactly
+/// once: inline and sync before this returns, tasks later from a worker thread.
+bool dispatch_command(webview::Call&& call);
+
+}  // namespace tarnwick::main

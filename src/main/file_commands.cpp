@@ -1,0 +1,131 @@
+#include "main/file_commands.hpp"
+
+#include "main/answers.hpp"
+#include "main/args.hpp"
+#include "main/services.hpp"
+#include "shared/files.hpp"
+#include "shared/text.hpp"
+
+namespace tarnwick::main {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view default_pdf_name = "Invoice.pdf";
+constexpr std::string_view default_export_name = "Template.zip";
+constexpr std::string_view forbidden_in_names = "\\/:*?\"<>|";
+
+// <data folder>/<Invoices|Documents>/<safe name>, and for save_pdf the bytes, read in the
+// table's order ({filename, bytes, folder}) so the first bad argument is the one reported.
+struct PdfRequest {
+    fs::path folder;
+    std::string name;
+    webview::Bytes bytes;
+};
+
+Result<PdfRequest> read_pdf_request(const webview::Call& call, bool with_bytes) {
+    PdfRequest request;
+    auto filename = args::text(call, "filename");
+    if (!filename) return filename.error();
+    if (with_bytes) {
+        auto bytes = args::byte_list(call, "bytes");
+        if (!bytes) return bytes.error();
+        request.bytes = std::move(*bytes);
+    }
+    auto folder = args::optional_text(call, "folder");
+    if (!folder) return folder.error();
+    request.folder = services().data_folder() / pdf_folder_name(*folder);
+    request.name = safe_file_name(*filename);
+    return request;
+}
+
+}  // namespace
+
+std::string safe_file_name(std::string_view name) {
+    const std::string valid = text::to_valid_utf8(name);
+    std::string cleaned;
+    cleaned.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const auto b = static_cast<unsigned char>(valid[i]);
+        const bool c1_control = b == 0xC2 && i + 1 < valid.size() &&
+                                static_cast<unsigned char>(valid[i + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(valid[i + 1]) <= 0x9F;
+        if (c1_control) {
+            cleaned += ' ';
+            ++i;
+        } else if (b < 0x20 || b == 0x7F || forbidden_in_names.find(valid[i]) != std::string_view::npos) {
+            cleaned += ' ';
+        } else {
+            cleaned += valid[i];
+        }
+    }
+    std::string_view rest = text::trim_unicode_space(cleaned);
+    while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
+    while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
+    // Blanks and dots alone are no name a user could find again (" ", " . ").
+    std::string without_dots;
+    for (char c : rest)
+        if (c != '.') without_dots += c;
+    if (text::trim_unicode_space(without_dots).empty()) return std::string(default_pdf_name);
+    return std::string(rest);
+}
+
+std::string_view pdf_folder_name(const std::optional<std::string>& folder) {
+    return folder && *folder == "Documents" ? "Documents" : "Invoices";
+}
+
+Result<void> reveal_in_explorer(Os& os, const fs::path& path, Reveal how) { return os.reveal(path, how); }
+
+webview::Answer cmd_save_pdf(const webview::Call& call) {
+    auto place = read_pdf_request(call, true);
+    if (!place) return error_answer(place.error());
+    if (auto made = files::make_folders(place->folder); !made.ok())
+        return error_answer(files::could_not("create", place->folder, made.err));
+    // Written beside the target and renamed, so a failed rewrite keeps the earlier PDF.
+    if (auto written = files::write_file_replacing(place->folder / place->name, place->bytes); !written)
+        return error_answer(written.error());
+    return text_answer(place->name);
+}
+
+webview::Answer cmd_show_pdf(const webview::Call& call) {
+    auto place = read_pdf_request(call, false);
+    if (!place) return error_answer(place.error());
+    if (auto shown = reveal_in_explorer(*services().os, place->folder / place->name, Reveal::select); !shown)
+        return error_answer(shown.error());
+    return webview::Answer::null();
+}
+
+webview::Answer cmd_show_data_folder(const webview::Call&) {
+    const fs::path folder = services().data_folder();
+    if (auto made = files::make_folders(folder); !made.ok())
+        return error_answer(files::could_not("create", folder, made.err));
+    if (auto shown = reveal_in_explorer(*services().os, folder, Reveal::open); !shown)
+        return error_answer(shown.error());
+    return webview::Answer::null();
+}
+
+webview::Answer cmd_export_file(const webview::Call& call) {
+    const auto header = header_value(call.headers, "x-file-name");
+    const std::string name = safe_file_name(header ? *header : std::string(default_export_name));
+    auto body = expect_raw_body(call.payload);
+    if (!body) return error_answer(body.error());
+    const fs::path folder = services().data_folder() / "Templates";
+    if (auto made = files::make_folders(folder); !made.ok())
+        return error_answer(files::could_not("create", folder, made.err));
+    const fs::path path = folder / name;
+    if (auto written = files::write_file_replacing(path, *body); !written) return error_answer(written.error());
+    (void)reveal_in_explorer(*services().os, path, Reveal::select);   // the file is saved either way
+    return text_answer(name);
+}
+
+webview::Answer cmd_open_mail(const webview::Call& call) {
+    auto url = args::text(call, "url");
+    if (!url) return error_answer(url.error());
+    if (!url->starts_with("mailto:")) return error_answer(msg::only_mailto);
+    if (auto opened = services().os->open_uri(*url); !opened)
+        return error_answer(std::string(msg::mail_app_prefix) + opened.error().message);
+    return webview::Answer::null();
+}
+
+}  // namespace tarnwick::main

@@ -1,0 +1,323 @@
+// The portable half of the command bridge: key check, upload pieces, arguments and answers.
+#include "webview/bridge.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+
+namespace tarnwick::webview {
+
+namespace {
+
+constexpr std::string_view upload_prefix = "__upload/";
+constexpr std::string_view window_prefix = "__window/";
+
+Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::size_t> parse_count(std::string_view text) {
+    std::size_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Upload ids come from the page: keep them short and plain so they cannot grow the map's keys.
+bool is_upload_id(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+// `lower` is already lower case.
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+bool is_json_body(const Headers& headers) {
+    auto type = headers.find("content-type");
+    if (!type) return false;
+    std::string_view media = type->substr(0, type->find(';'));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.remove_suffix(1);
+    while (!media.empty() && (media.front() == ' ' || media.front() == '\t')) media.remove_prefix(1);
+    return equals_ignoring_case(media, "application/json");
+}
+
+// Commands never see the key: nothing they log or echo can leak it.
+Headers without_key(const Headers& headers) {
+    Headers kept;
+    for (const auto& [name, value] : headers.all())
+        if (!equals_ignoring_case(name, invoke_key_header)) kept.add(name, value);
+    return kept;
+}
+
+}  // namespace
+
+// ---- uploads ----------------------------------------------------------------------------------
+
+Result<void> UploadStore::put(std::string_view id, std::size_t index, Bytes piece, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (now - it->second.touched > abandoned_after) it = uploads_.erase(it);
+        else ++it;
+    }
+    auto it = uploads_.find(id);
+    if (it == uploads_.end()) it = uploads_.emplace(std::string(id), Upload{}).first;
+    Upload& upload = it->second;
+    upload.touched = now;
+    if (upload.refused) return fail(std::string(msg::upload_too_large));
+    if (index >= max_pieces) {
+        upload.refused = true;
+        upload.pieces.clear();
+        return fail(std::string(msg::upload_too_large), "piece index " + std::to_string(index));
+    }
+    auto old = upload.pieces.find(index);
+    std::size_t replaced = old == upload.pieces.end() ? 0 : old->second.size();
+    if (upload.total_bytes - replaced + piece.size() > max_upload_bytes_) {
+        // The pieces are dropped now rather than at the command call: 1 GiB is a lot to hold.
+        upload.refused = true;
+        upload.pieces.clear();
+        upload.total_bytes = 0;
+        return fail(std::string(msg::upload_too_large));
+    }
+    upload.total_bytes = upload.total_bytes - replaced + piece.size();
+    upload.pieces[index] = std::move(piece);
+    return {};
+}
+
+Result<Bytes> UploadStore::take(std::string_view id, std::size_t count) {
+    Upload upload;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = uploads_.find(id);
+        if (it == uploads_.end()) return fail(std::string(msg::upload_incomplete), "unknown upload");
+        upload = std::move(it->second);
+        uploads_.erase(it);
+    }
+    if (upload.refused) return fail(std::string(msg::upload_too_large));
+    // Pieces are keyed by index, so a complete upload has exactly the keys 0..count-1.
+    if (count == 0 || upload.pieces.size() != count || upload.pieces.rbegin()->first != count - 1)
+        return fail(std::string(msg::upload_incomplete), "pieces missing or extra");
+    Bytes joined;
+    joined.reserve(upload.total_bytes);
+    for (auto& [index, piece] : upload.pieces) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+        Bytes().swap(piece);
+    }
+    return joined;
+}
+
+std::size_t UploadStore::pending_uploads() const {
+    std::lock_guard lock(mutex_);
+    return uploads_.size();
+}
+
+// ---- routing ----------------------------------------------------------------------------------
+
+Bridge::Bridge(std::string invoke_key, std::string page_origin)
+    : invoke_key_(std::move(invoke_key)), page_origin_(std::move(page_origin)) {}
+
+Routed Bridge::route(IpcRequest request) {
+    try {
+        if (request.method == "OPTIONS") {
+            // A CORS preflight carries no key; it learns what may be sent and runs nothing.
+            Routed r;
+            r.response.status = 204;
+            r.response.headers = {{"Access-Control-Allow-Origin", page_origin_},
+                                  {"Access-Control-Allow-Methods", "POST"},
+                                  {"Access-Control-Allow-Headers", "*"},
+                                  {"Access-Control-Max-Age", "600"}};
+            return r;
+        }
+        if (!key_matches(invoke_key_, request.headers.find(invoke_key_header))) {
+            std::fputs("Tarnwick: dropped a command call without the right invoke key\n", stderr);
+            Routed r;
+            r.response.status = 403;
+            return r;
+        }
+        std::string_view path = request.path;
+        if (request.method != "POST" || path.empty() || path.front() != '/')
+            return finished(Answer::of_error(std::string(msg::not_a_call)));
+        path.remove_prefix(1);
+        if (path.starts_with(upload_prefix)) return route_upload(path.substr(upload_prefix.size()), request);
+        if (path.starts_with(window_prefix)) return route_window(path.substr(window_prefix.size()), request);
+        return route_command(path, request);
+    } catch (const std::exception& e) {
+        // bad_alloc on a huge body, mostly; the page gets a sentence, the log gets the cause.
+        std::fprintf(stderr, "Tarnwick: a command call could not be read: %s\n", e.what());
+        return finished(Answer::of_error(std::string(msg::command_failed)));
+    }
+}
+
+Routed Bridge::finished(Answer answer) const {
+    Routed r;
+    r.response = encode(std::move(answer));
+    return r;
+}
+
+Routed Bridge::route_upload(std::string_view rest, IpcRequest& request) {
+    std::size_t slash = rest.find('/');
+    std::string_view id = rest.substr(0, slash);
+    auto index = slash == std::string_view::npos ? std::nullopt : parse_count(rest.substr(slash + 1));
+    if (!is_upload_id(id) || !index) return finished(Answer::of_error(std::string(msg::not_a_call)));
+    auto stored = uploads_.put(id, *index, std::move(request.body));
+    return finished(stored ? Answer::null() : Answer::of_error(stored.error().message));
+}
+
+Routed Bridge::route_window(std::string_view action, const IpcRequest& request) const {
+    using Action = WindowRequest::Action;
+    Routed r;
+    r.kind = Routed::Kind::window;
+    if (action == "destroy" || action == "dropped") {
+        r.window.action = action == "destroy" ? Action::destroy : Action::dropped_list;
+        return r;
+    }
+    Json args = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    if (!args.is_object()) return finished(Answer::of_error(std::string(msg::not_a_call)));
+    if (action == "dropped-file") {
+        const Json& drop = args["drop"];
+        const Json& index = args["index"];
+        if (!drop.is_number_unsigned() || !index.is_number_unsigned())
+            return finished(Answer::of_error(std::string(msg::not_a_call)));
+        r.window.action = Action::dropped_file;
+        r.window.drop = drop.get<std::uint64_t>();
+        r.window.index = index.get<std::size_t>();
+        return r;
+    }
+    if (action != "theme") return finished(Answer::of_error(std::string(msg::not_a_call)));
+    auto theme = args.find("theme");
+    bool known = theme != args.end() && (theme->is_null() || *theme == "light" || *theme == "dark");
+    if (!known) return finished(Answer::of_error(std::string(msg::bad_theme)));
+    r.window.action = Action::set_theme;
+    if (theme->is_string()) r.window.theme = theme->get<std::string>();
+    return r;
+}
+
+Routed Bridge::route_command(std::string_view encoded_name, IpcRequest& request) {
+    Routed r;
+    r.kind = Routed::Kind::command;
+    r.name = decode_uri_path(encoded_name);
+    r.headers = without_key(request.headers);
+    Bytes body = std::move(request.body);
+    if (auto id = request.headers.find(upload_header)) {
+        auto count = request.headers.find(pieces_header);
+        auto n = count ? parse_count(*count) : std::nullopt;
+        auto joined = uploads_.take(*id, n.value_or(0));
+        if (!joined) return finished(Answer::of_error(joined.error().message));
+        body = std::move(joined.value());
+    }
+    if (!is_json_body(request.headers)) {
+        r.payload = Payload::of_raw(std::move(body));
+        return r;
+    }
+    Json args = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (args.is_discarded()) return finished(Answer::of_error(std::string(msg::bad_json)));
+    r.payload = Payload::of_json(std::move(args));
+    return r;
+}
+
+IpcResponse Bridge::encode(Answer answer) const {
+    IpcResponse out;
+    std::string_view kind = "json";
+    std::string_view type = "application/json";
+    try {
+        switch (answer.kind) {
+        case Answer::Kind::json: {
+            std::string text = answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            out.body = to_bytes(text);
+            break;
+        }
+        case Answer::Kind::raw:
+            kind = "raw";
+            type = "application/octet-stream";
+            out.body = std::move(answer.bytes);
+            break;
+        case Answer::Kind::error:
+            kind = "error";
+            type = "text/plain; charset=utf-8";
+            out.body = to_bytes(answer.error);
+            break;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tarnwick: an answer could not be encoded: %s\n", e.what());
+        kind = "error";
+        type = "text/plain; charset=utf-8";
+        out.body = to_bytes(msg::command_failed);
+    }
+    out.headers = {{"Content-Type", std::string(type)},
+                   {std::string(answer_header), std::string(kind)},
+                   {"Access-Control-Allow-Origin", page_origin_},
+                   {"Access-Control-Expose-Headers", std::string(answer_header)},
+                   {"Cache-Control", "no-store"}};
+    return out;
+}
+
+// ---- helpers ----------------------------------------------------------------------------------
+
+bool key_matches(std::string_view expected, std::optional<std::string_view> given) {
+    if (expected.empty() || !given) return false;
+    // Every byte of the expected key is looked at whatever the input, so the time taken says
+    // nothing about how long a guessed prefix was.
+    unsigned char diff = given->size() == expected.size() ? 0 : 1;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        unsigned char g = i < given->size() ? static_cast<unsigned char>((*given)[i]) : 0;
+        diff |= static_cast<unsigned char>(static_cast<unsigned char>(expected[i]) ^ g);
+    }
+    return diff == 0;
+}
+
+void dispatch_call(const CommandHandler& handler, Call call) {
+    Responder responder = call.responder;
+    std::string name = call.name;
+    bool known = false;
+    try {
+        known = handler && handler(std::move(call));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tarnwick: command %s threw: %s\n", name.c_str(), e.what());
+        if (!responder.answered()) responder.answer(Answer::of_error(std::string(msg::command_failed)));
+        return;
+    } catch (...) {
+        std::fprintf(stderr, "Tarnwick: command %s threw an unknown exception\n", name.c_str());
+        if (!responder.answered()) responder.answer(Answer::of_error(std::string(msg::command_failed)));
+        return;
+    }
+    if (!known) {
+        if (responder.answered())
+            std::fprintf(stderr, "Tarnwick: command %s answered but reported an unknown name\n", name.c_str());
+        else
+            responder.answer(Answer::of_error("Command " + name + " not found"));
+    }
+}
+
+std::string decode_uri_path(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size()) {
+            int hi = hex_value(path[i + 1]), lo = hex_value(path[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(path[i]);
+    }
+    return out;
+}
+
+}  // namespace tarnwick::webview

@@ -1,0 +1,86 @@
+// The state of the running application shared by the GTK and WebKit files of this folder. Only
+// *.gtk.cpp and *.wkg.cpp files include it; everything here runs on the main thread unless a
+// comment says otherwise.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "webview/app.hpp"
+#include "webview/bridge.hpp"
+
+namespace tarnwick::webview {
+
+/// The files of the last drag dropped onto the view, for the page to pick up.
+struct DroppedFiles {
+    std::uint64_t drop = 0;
+    std::vector<std::filesystem::path> files;
+};
+
+struct Shell {
+    AppSpec spec;
+    std::shared_ptr<Bridge> bridge;   // shared with answers encoded on workers
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* context = nullptr;
+    bool destroy_queued = false;
+    bool destroyed = false;
+    bool web_process_gone = false;
+    guint close_fallback = 0;   // timeout source while the page has not taken a close request
+    DroppedFiles dropped;
+};
+
+/// The page's origin, named in every answer's Access-Control-Allow-Origin.
+inline constexpr const char* page_origin = "app://localhost";
+
+// main_thread.gtk.cpp
+void remember_main_thread();
+bool on_main_thread();
+
+// webview.wkg.cpp: the context, the view and the start-up script.
+std::string build_web_view(Shell& shell);
+
+// scheme.wkg.cpp: the page's assets, custom schemes and the finishing of requests.
+void register_schemes(Shell& shell);
+/// Holds a scheme request until it is finished, and makes sure its last reference goes on the
+/// main thread. A request dropped unfinished is answered with an error so the page never hangs.
+class PendingRequest {
+public:
+    explicit PendingRequest(WebKitURISchemeRequest* request);   // takes a reference
+    ~PendingRequest();
+    PendingRequest(const PendingRequest&) = delete;
+    PendingRequest& operator=(const PendingRequest&) = delete;
+    /// Main thread only.
+    void finish(int status, std::vector<std::pair<std::string, std::string>> headers, Bytes body);
+    void finish(IpcResponse response);
+
+private:
+    WebKitURISchemeRequest* request_;
+    bool finished_ = false;
+};
+
+// ipc.wkg.cpp: the "ipc" scheme.
+void handle_ipc_request(Shell& shell, WebKitURISchemeRequest* request);
+
+// window.gtk.cpp: the window and its close flow.
+void queue_destroy(Shell& shell);
+void set_title_bar_theme(const std::string& theme);
+
+// close.wkg.cpp: asking the page about a close request.
+void ask_page_to_close(Shell& shell);
+
+// automation.wkg.cpp
+bool automation_requested();
+void enable_automation(Shell& shell);
+
+// drop.gtk.cpp: files dragged onto the view.
+void watch_dropped_files(Shell& shell);
+Json dropped_listing(const Shell& shell);
+
+}  // namespace tarnwick::webview

@@ -1,0 +1,132 @@
+// The application's one window: building it, its close flow and its end, and run_app itself.
+#include <cstdio>
+#include <exception>
+
+#include "webview/shell.wkg.hpp"
+
+namespace tarnwick::webview {
+
+namespace {
+
+// A page that has not taken a close request by then is taken to hang; the window goes anyway.
+constexpr guint close_fallback_ms = 5000;
+
+gboolean original_prefers_dark = FALSE;
+
+void call_on_destroyed(Shell& shell) {
+    if (shell.destroyed) return;
+    shell.destroyed = true;
+    if (shell.close_fallback) {
+        g_source_remove(shell.close_fallback);
+        shell.close_fallback = 0;
+    }
+    try {
+        if (shell.spec.on_destroyed) shell.spec.on_destroyed();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tarnwick: the window-destroyed handler threw: %s\n", e.what());
+    }
+    gtk_main_quit();
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    shell.window = nullptr;
+    shell.view = nullptr;
+    call_on_destroyed(shell);
+}
+
+gboolean destroy_now(gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    if (shell.window) gtk_widget_destroy(shell.window);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_close_fallback(gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    shell.close_fallback = 0;
+    std::fputs("Tarnwick: the page did not answer the close request; closing anyway\n", stderr);
+    queue_destroy(shell);
+    return G_SOURCE_REMOVE;
+}
+
+// The close button: the page decides (it may ask about unsaved work), so GTK must not close.
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    if (shell.destroy_queued) return TRUE;
+    if (shell.web_process_gone || !shell.view) {
+        queue_destroy(shell);
+        return TRUE;
+    }
+    if (!shell.close_fallback)
+        shell.close_fallback = g_timeout_add(close_fallback_ms, on_close_fallback, &shell);
+    ask_page_to_close(shell);
+    return TRUE;
+}
+
+std::string make_window(Shell& shell) {
+    const WindowOptions& options = shell.spec.window;
+    shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(shell.window), options.title.c_str());
+    gtk_window_set_role(GTK_WINDOW(shell.window), options.label.c_str());
+    if (options.width > 0 && options.height > 0)
+        gtk_window_set_default_size(GTK_WINDOW(shell.window), options.width, options.height);
+    std::string error = build_web_view(shell);
+    if (!error.empty()) {
+        gtk_widget_destroy(shell.window);
+        shell.window = nullptr;
+        return error;
+    }
+    // The minimum is set on the view, so it is the inner size whatever the decorations take.
+    if (options.min_width > 0 || options.min_height > 0)
+        gtk_widget_set_size_request(GTK_WIDGET(shell.view), options.min_width, options.min_height);
+    gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+    g_signal_connect(shell.window, "delete-event", G_CALLBACK(on_delete_event), &shell);
+    g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
+    gtk_widget_show_all(shell.window);
+    return {};
+}
+
+}  // namespace
+
+void queue_destroy(Shell& shell) {
+    if (shell.destroy_queued || !shell.window) return;
+    shell.destroy_queued = true;
+    // From an idle callback: the request that asked for it is finished first, and no WebKit
+    // callback is on the stack when the view goes.
+    g_idle_add(destroy_now, &shell);
+}
+
+void set_title_bar_theme(const std::string& theme) {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return;
+    gboolean dark = theme == "dark" ? TRUE : theme == "light" ? FALSE : original_prefers_dark;
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
+int run_app(AppSpec spec, std::string& error) {
+    remember_main_thread();
+    if (!gtk_init_check(nullptr, nullptr)) {
+        error = "Could not open a display for the window.";
+        return -1;
+    }
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &original_prefers_dark, nullptr);
+
+    // Never freed: answers still coming from workers after the loop ends may refer to it.
+    auto* shell = new Shell();
+    shell->spec = std::move(spec);
+    if (shell->spec.setup) {
+        std::string failed = shell->spec.setup(shell->spec.window);
+        if (!failed.empty()) {
+            error = failed;
+            return -1;
+        }
+    }
+    shell->bridge = std::make_shared<Bridge>(shell->spec.invoke_key, page_origin);
+    error = make_window(*shell);
+    if (!error.empty()) return -1;
+    gtk_main();
+    return 0;
+}
+
+}  // namespace tarnwick::webview

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Keeps platform libraries behind their named files, and the pure page modules free of the DOM.
+set -u
+status=0
+report() { echo "$1"; echo "$2" | sed 's/^/  /'; status=1; }
+
+gtk=$(grep -rlE '#include <(gtk|webkit|gdk)' src | grep -vE '\.(gtk|wkg)\.(cpp|hpp)$')
+[ -z "$gtk" ] || report "GTK or WebKit included outside *.gtk.* / *.wkg.* files:" "$gtk"
+
+sodium=$(grep -rl '#include <sodium' src | grep -v '^src/vault/crypto.cpp$')
+[ -z "$sodium" ] || report "sodium.h included outside src/vault/crypto.cpp:" "$sodium"
+
+gio=$(grep -rlE '#include <(gio|glib)' src | grep -vE '\.(gtk|wkg)\.(cpp|hpp)$|^src/shared/os\.linux\.cpp$')
+[ -z "$gio" ] || report "GLib or GIO included outside the platform files:" "$gio"
+
+# A global DOM object used as such: "document." or "window." not preceded by a name character,
+# a dot, a dash, a slash or a quote (file names like './normalise-document.js' and prose don't count).
+pure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" ui/src/engine ui/src/templates ui/src/render/pdf 2>/dev/null)
+[ -z "$pure" ] || report "DOM use in a pure page module:" "$pure"
+
+[ $status -eq 0 ] && echo "1 passed, 0 failed"
+exit $status

@@ -1,0 +1,172 @@
+// The program as a whole: its window, the command bridge from the real page, the plain data file
+// and its daily copies, large bodies, the close handshake and the worker switch.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync, execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { makeAppFolder, startApp, withApp, invoke } from '../lib/app.mjs';
+
+const BIN = process.env.TARNWICK_BIN ?? path.resolve('build/tarnwick');
+const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
+
+function windowGeometry() {
+  const out = execFileSync('xwininfo', ['-name', 'Tarnwick'], { encoding: 'utf8' });
+  return { width: Number(/Width: (\d+)/.exec(out)[1]), height: Number(/Height: (\d+)/.exec(out)[1]) };
+}
+
+test('the window is titled Tarnwick, 1320x900 inside, and never smaller than 820x600', async (t) => {
+  await withApp(t, {}, async ({ session }) => {
+    assert.equal(await session.title(), 'Tarnwick');
+    assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [1320, 900]);
+    execFileSync('xdotool', ['search', '--name', '^Tarnwick$', 'windowsize', '400', '300']);
+    await new Promise((r) => setTimeout(r, 300));
+    const [w, h] = await session.execute('return [window.innerWidth, window.innerHeight];');
+    assert.ok(w >= 820 && h >= 600, `inner size ${w}x${h}`);
+    assert.ok(windowGeometry().width >= 820);
+  });
+});
+
+test('the start page shows the data path it got through the bridge', async (t) => {
+  await withApp(t, {}, async ({ session, folder }) => {
+    const el = await session.waitFor('#data-path');
+    const end = Date.now() + 5000;
+    while ((await el.text()) === '…' && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(await el.text(), path.join(folder.dataDir, 'invoices.json'));
+  });
+});
+
+test('save_data and load_data keep a 5 MB text byte for byte, with one daily copy of the first text', async (t) => {
+  await withApp(t, {}, async ({ session, folder }) => {
+    const file = path.join(folder.dataDir, 'invoices.json');
+    assert.equal(await invoke(session, 'data_path'), file);
+    assert.equal(await invoke(session, 'load_data'), '');
+
+    const big = await session.execute(`
+      let s = '{"version":2,"note":"';
+      const chunk = 'Rechnung №42 — ½ € ✓ 請求書 ';
+      while (s.length < 5 * 1024 * 1024) s += chunk;
+      return s + '"}';`);
+    assert.equal(await invoke(session, 'save_data', { json: big, day: '2026-12-17' }), null);
+    assert.equal(await invoke(session, 'load_data'), big);
+    assert.equal(fs.readFileSync(file, 'utf8'), big);
+    assert.ok(!fs.existsSync(path.join(folder.dataDir, 'backups')), 'the first save has nothing to copy');
+
+    await invoke(session, 'save_data', { json: '{"second":1}', day: '2026-12-17' });
+    await invoke(session, 'save_data', { json: '{"third":1}', day: '2026-12-17' });
+    assert.equal(fs.readFileSync(path.join(folder.dataDir, 'backups', 'invoices-2026-12-17.json'), 'utf8'), big);
+    assert.equal(fs.readFileSync(file, 'utf8'), '{"third":1}');
+  });
+});
+
+test('export_file receives a 50 MiB body intact while the window keeps answering', async (t) => {
+  await withApp(t, {}, async ({ session, folder }) => {
+    const result = await session.evaluate(`async () => {
+      const bytes = new Uint8Array(50 * 1024 * 1024);
+      let x = 2463534242;
+      for (let i = 0; i < bytes.length; i++) { x ^= x << 13; x ^= x >>> 17; x ^= x << 5; bytes[i] = x & 255; }
+      const digest = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+        .map((b) => b.toString(16).padStart(2, '0')).join('');
+      let answered = 0, longest = 0, running = true;
+      const pings = (async () => {
+        while (running) {
+          const t0 = performance.now();
+          await window.__TARNWICK__.invoke('data_path');
+          longest = Math.max(longest, performance.now() - t0);
+          answered++;
+        }
+      })();
+      const name = await window.__TARNWICK__.invoke('export_file', bytes, { headers: { 'x-file-name': 'Big export ½.zip' } });
+      running = false;
+      await pings;
+      return { name, digest, answered, longest };
+    }`);
+    assert.equal(result.name, 'Big export ½.zip');
+    const written = fs.readFileSync(path.join(folder.dataDir, 'Templates', 'Big export ½.zip'));
+    assert.equal(crypto.createHash('sha256').update(written).digest('hex'), result.digest);
+    assert.ok(result.answered > 3, `only ${result.answered} small calls answered during the upload`);
+  });
+});
+
+test('a call without the right key runs nothing', async (t) => {
+  await withApp(t, {}, async ({ session, folder }) => {
+    const outcome = await session.evaluate(`async () => {
+      try {
+        const res = await fetch('ipc://localhost/save_data', {
+          method: 'POST',
+          headers: { 'content-type': 'application/json', 'x-tarnwick-key': '00000000000000000000' },
+          body: JSON.stringify({ json: 'stolen', day: '2026-12-17' }),
+        });
+        return 'status ' + res.status;
+      } catch (e) { return 'rejected'; }
+    }`);
+    assert.notEqual(outcome, 'status 200');
+    assert.ok(!fs.existsSync(path.join(folder.dataDir, 'invoices.json')));
+  });
+});
+
+test('unknown names and bad arguments answer the bridge sentences', async (t) => {
+  await withApp(t, {}, async ({ session }) => {
+    for (const [cmd, args, want] of [
+      ['Load_data', {}, 'Command Load_data not found'],
+      ['load_data ', {}, 'Command load_data  not found'],
+      ['save_data', { json: '{}' }, 'invalid args `day` for command `save_data`: command save_data missing required key day'],
+      ['export_file', { name: 'x' }, 'Expected file contents.'],
+      ['open_mail', { url: 'https://example.org' }, 'Only mailto: links can be opened.'],
+    ]) {
+      await assert.rejects(invoke(session, cmd, args), (e) => { assert.equal(e.message, want); return true; }, cmd);
+    }
+  });
+});
+
+test('save_pdf, show_pdf and open_mail reach the file manager and mail handler with argument lists', async (t) => {
+  await withApp(t, {}, async ({ session, folder, launches }) => {
+    const name = await invoke(session, 'save_pdf', { filename: 'INV 1/2: March.pdf', bytes: [37, 80, 68, 70], folder: null });
+    assert.equal(name, 'INV 1 2  March.pdf');
+    assert.equal(fs.readFileSync(path.join(folder.dataDir, 'Invoices', name), 'latin1'), '%PDF');
+    await invoke(session, 'show_pdf', { filename: 'INV 1/2: March.pdf', folder: 'Invoices' });
+    const url = 'mailto:a@b.example?subject=Invoice%201&body=Hello';
+    assert.equal(await invoke(session, 'open_mail', { url }), null);
+    const end = Date.now() + 5000;
+    while (launches().length < 2 && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+    assert.deepEqual(launches(), [['xdg-open', path.join(folder.dataDir, 'Invoices')], ['xdg-open', url]]);
+  });
+});
+
+test('closing the window asks the page, the page destroys it and the program exits 0', async (t) => {
+  const folder = makeAppFolder();
+  const app = await startApp(folder);
+  try {
+    await app.session.execute(`
+      window.__closeAsked = 0;
+      window.__TARNWICK__.window.onCloseRequested((event) => { event.preventDefault(); window.__closeAsked++; });`);
+    execFileSync(X11_CLOSE, ['Tarnwick']);
+    const end = Date.now() + 5000;
+    while ((await app.session.execute('return window.__closeAsked;')) === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(await app.session.execute('return window.__closeAsked;'), 1);
+    assert.equal(await app.exitCode(500), null, 'a prevented close keeps the program running');
+    await app.session.execute('window.__TARNWICK__.window.destroy(); return true;').catch(() => {});
+    assert.equal(await app.exitCode(), 0);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('"--ai-mask" runs the worker without a display; any other spelling starts the program', async (t) => {
+  const folder = makeAppFolder();
+  const env = { ...process.env, HOME: folder.home };
+  delete env.DISPLAY;
+  const worker = spawnSync(path.join(folder.app, 'tarnwick'), ['--ai-mask'], { env, input: '', encoding: 'utf8', timeout: 10000 });
+  assert.equal(worker.status, 2);
+  assert.equal(worker.stderr.trim().split('\n').length, 1);
+  assert.deepEqual(fs.readdirSync(folder.app).sort(), ['run.sh', 'tarnwick'], 'the worker touched no data folder');
+
+  for (const args of [['x', '--ai-mask'], ['--AI-MASK']]) {
+    fs.writeFileSync(path.join(folder.app, 'run.sh'),
+      `#!/bin/sh\n"${folder.app}/tarnwick" ${args.map((a) => `'${a}'`).join(' ')}\necho $? > "${folder.root}/exit-code"\n`, { mode: 0o755 });
+    await withApp(t, { folder }, async ({ session }) => {
+      assert.equal(await session.title(), 'Tarnwick');
+    });
+  }
+});

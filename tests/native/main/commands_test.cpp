@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "command_harness.hpp"
+#include "main/commands.hpp"
+
+namespace tarnwick::main {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandHarness;
+using webview::Headers;
+using webview::Json;
+using webview::Payload;
+using testing::write_text;
+
+TEST(CommandTable, FortyNamesInThreeKinds) {
+    const auto table = command_table();
+    ASSERT_EQ(table.size(), 40u);
+    std::set<std::string_view> names;
+    int counts[3] = {};
+    for (const auto& c : table) {
+        names.insert(c.name);
+        counts[static_cast<int>(c.kind)]++;
+        EXPECT_GE(c.name.size(), 7u) << c.name;
+        EXPECT_LE(c.name.size(), 21u) << c.name;
+        EXPECT_NE(c.body, nullptr) << c.name;
+    }
+    EXPECT_EQ(names.size(), 40u);
+    EXPECT_EQ(counts[static_cast<int>(RunKind::inline_body)], 12);
+    EXPECT_EQ(counts[static_cast<int>(RunKind::sync_wrapper)], 10);
+    EXPECT_EQ(counts[static_cast<int>(RunKind::task)], 18);
+}
+
+class Dispatch : public CommandHarness {};
+
+TEST_F(Dispatch, NamesMatchExactly) {
+    const char* not_commands[] = {
+        "Load_data", "LOAD_DATA", "load_data ", " load_data", "load_datax", "load_dat", "load-data",
+        "", "load", "media_thumb_put_", "vault_change_passwordx",
+    };
+    for (const char* name : not_commands) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run(name), "not found");
+    }
+    // A NUL after a command name is one byte too many, not the end of the name.
+    EXPECT_EQ(run(std::string("data_path\0", 10), Payload::of_json(Json::object())), "not found");
+    EXPECT_EQ(run("data_path"), "json: \"" + (data / "invoices.json").string() + "\"");
+}
+
+// Whatever the page sends, every command answers exactly once (the harness fails on no answer).
+TEST_F(Dispatch, EveryCommandAnswersOnceWhateverThePayload) {
+    const Payload payloads[] = {Payload::of_json(Json::object()), Payload::of_json(Json()),
+                                Payload::of_json(Json::array()), Payload::of_raw({'P', 'K'})};
+    for (const auto& command : command_table()) {
+        for (const auto& payload : payloads) {
+            SCOPED_TRACE(std::string(command.name));
+            auto d = dispatch(std::string(command.name), payload);
+            ASSERT_TRUE(d.has_value());
+        }
+    }
+}
+
+TEST_F(Dispatch, TasksAnswerFromAWorkerOthersBeforeReturning) {
+    const auto here = std::this_thread::get_id();
+    for (const auto& command : command_table()) {
+        SCOPED_TRACE(std::string(command.name));
+        auto d = dispatch(std::string(command.name), Payload::of_json(Json::object()));
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->thread == here, command.kind != RunKind::task);
+    }
+}
+
+// Later commands read their arguments first: argument errors are final already.
+TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
+    struct Row {
+        const char* name;
+        const char* args;
+        std::string want;
+    };
+    const std::string later = "error: This is not available yet.";
+    const Row rows[] = {
+        {"vault_setup", R"({"name":"Ann","password":"secret"})", later},
+        {"vault_setup", R"({"name":"Ann"})",
+         "error: invalid args `password` for command `vault_setup`: command vault_setup missing required key password"},
+        {"vault_unlock", R"({"person":"p-1","password":"x"})", later},
+        {"vault_change_password", R"({"current":"a","password":"b"})", later},
+        {"vault_people", "{}", later},
+        {"vault_add_person", R"({"name":"B","role":"editor","issuers":"all","rights":{},"password":"pw"})", later},
+        {"vault_update_person", R"({"id":"p","name":"B","role":"viewer","issuers":[],"rights":null})", later},
+        {"vault_reset_password", R"({"id":"p","password":"pw"})", later},
+        {"vault_reset_password", R"({"id":"p","password":"pw","mustChange":"yes"})",
+         "error: invalid args `mustChange` for command `vault_reset_password`: invalid type: string \"yes\", "
+         "expected a boolean"},
+        {"vault_remove_person", R"({"id":"p"})", later},
+        {"vault_new_recovery", "{}", later},
+        {"vault_set_lock", R"({"minutes":5000})", later},
+        {"vault_set_lock", R"({"minutes":-1})",
+         "error: invalid args `minutes` for command `vault_set_lock`: invalid value: integer `-1`, expected u32"},
+        {"vault_log", "{}", later},
+        {"media_list", "{}", later},
+        {"media_read", R"({"id":"0123"})", later},
+        {"media_thumb", R"({"id":"0123"})", later},
+        {"media_update", R"({"id":"a","patch":{"tags":[]},"day":"2026-01-02"})", later},
+        {"media_delete", R"({"id":"a","day":"2026-01-02"})", later},
+        {"extras_status", "{}", later},
+        {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})", later},
+        {"export_data", R"({"kind":"workspace","pdfs":1,"backups":false,"stamp":""})",
+         "error: invalid args `pdfs` for command `export_data`: invalid type: integer `1`, expected a boolean"},
+        {"backup_now", R"({"stamp":"2026-01-02-1200"})", later},
+        {"read_template", R"({"id":"tpl-1"})", later},
+        {"delete_template", R"({"id":"tpl-1","day":"2026-01-02"})", later},
+        {"media_add", "{}", "error: Expected file contents."},
+        {"ai_mask", "{}", "error: Expected file contents."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.args);
+        EXPECT_EQ(run(r.name, r.args), r.want);
+    }
+    for (const char* raw : {"media_thumb_put", "media_add", "extras_install", "ai_mask", "import_workspace",
+                            "add_pdf", "save_template"}) {
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
+    }
+}
+
+TEST_F(Dispatch, VaultStatusOfAPlainFolder) {
+    EXPECT_EQ(run("vault_status"), R"(json: {"protected":false})");
+    write_text(data / "vault.json", "{}");
+    EXPECT_EQ(run("vault_status"), "error: This is not available yet.");
+}
+
+TEST_F(Dispatch, VaultLockWithNobodySignedInIsNull) {
+    EXPECT_EQ(run("vault_lock", R"({"reason":"idle"})"), "json: null");
+    EXPECT_EQ(run("vault_lock"), "json: null");
+    EXPECT_EQ(run("vault_lock", R"({"reason":7})"),
+              "error: invalid args `reason` for command `vault_lock`: invalid type: integer `7`, expected a string");
+}
+
+TEST_F(Dispatch, ListTemplates) {
+    EXPECT_EQ(run("list_templates"), "json: []");   // not even a data folder yet
+    std::filesystem::create_directories(data);
+    EXPECT_EQ(run("list_templates"), "json: []");
+    // Only "does not exist" is an empty list; a failure to look is an error.
+    files::seam::reset({2, files::seam::Fault::fail_once, EIO});
+    EXPECT_EQ(run("list_templates"),
+              "error: Could not read " + (data / "templates").string() + ": Input/output error.");
+    files::seam::reset();
+    std::filesystem::create_directories(data / "templates");
+    EXPECT_EQ(run("list_templates"), "error: This is not available yet.");
+    std::filesystem::remove(data / "templates");
+    write_text(data / "vault.json", "{}");
+    EXPECT_EQ(run("list_templates"), "error: This is not available yet.");
+}
+
+TEST_F(Dispatch, LogEvent) {
+    // A plain folder has no log: nothing is checked.
+    EXPECT_EQ(run("log_event", R"({"action":"","target":"","detail":null})"), "json: null");
+    EXPECT_EQ(run("log_event", R"({"action":"Bad Action!","target":"x","detail":{}})"), "json: null");
+    EXPECT_EQ(run("log_event", R"({"action":"invoice.add","target":"x"})"),
+              "error: invalid args `detail` for command `log_event`: command log_event missing required key detail");
+    write_text(data / "vault.json", "{}");
+    // Protected and nobody signed in: the checks come first, then the lock.
+    EXPECT_EQ(run("log_event", R"({"action":"","target":"","detail":null})"), "error: Invalid log entry.");
+    EXPECT_EQ(run("log_event", R"({"action":"invoice.paid","target":"INV-1","detail":null})"),
+              "error: locked: sign in first.");
+}
+
+}  // namespace
+}  // namespace tarnwick::main

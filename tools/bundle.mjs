@@ -1,0 +1,128 @@
+// Builds the page into one folder: one esbuild bundle per page module (each an IIFE behind its
+// global), the static files under ui/, and the files copied from pinned npm packages. The folder's
+// tree is exactly the tree the program serves.
+import * as esbuild from 'esbuild';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { iconPathsPlugin } from './icon-paths.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const outArg = process.argv.indexOf('--out');
+const out = path.resolve(outArg > 0 ? process.argv[outArg + 1] : path.join(root, 'build', 'ui-dist'));
+
+// name -> global; a module is bundled once its index.js exists.
+const BUNDLES = [
+  ['engine', 'TarnwickEngine'],
+  ['templates', 'TarnwickTemplates'],
+  ['render', 'TarnwickRender'],
+  ['icons', 'TarnwickIcons'],
+  ['builder', 'TarnwickBuilder'],
+  ['imgedit', 'TarnwickImageEditor'],
+  ['bgremove', 'TarnwickBackground'],
+  ['index', null],
+];
+
+// Folders under ui/ shipped as they are.
+const STATIC_FOLDERS = ['fonts', 'languages', 'templates'];
+
+async function optionalRows(file) {
+  const full = path.join(root, 'tools', file);
+  if (!fs.existsSync(full)) return [];
+  return (await import(full)).default;
+}
+
+// The page loads these libraries as scripts of their own before the module bundles, so a module
+// that imports one gets the global instead of a second copy.
+const VENDOR_GLOBALS = { fflate: 'fflate', 'pdf-lib': 'PDFLib', fontkit: 'fontkit' };
+function vendorGlobalsPlugin() {
+  return {
+    name: 'vendor-globals',
+    setup(build) {
+      const filter = new RegExp(`^(${Object.keys(VENDOR_GLOBALS).join('|')})$`);
+      build.onResolve({ filter }, (args) => ({ path: args.path, namespace: 'vendor-global' }));
+      build.onLoad({ filter: /.*/, namespace: 'vendor-global' }, (args) => ({
+        contents: `module.exports = globalThis[${JSON.stringify(VENDOR_GLOBALS[args.path])}];`,
+        loader: 'js',
+      }));
+    },
+  };
+}
+
+function copyFile(from, to) {
+  fs.mkdirSync(path.dirname(to), { recursive: true });
+  fs.copyFileSync(from, to);
+}
+
+function copyTree(from, to) {
+  if (!fs.existsSync(from)) return;
+  for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
+    const src = path.join(from, entry.name);
+    if (entry.isDirectory()) copyTree(src, path.join(to, entry.name));
+    else if (entry.isFile()) copyFile(src, path.join(to, entry.name));
+  }
+}
+
+fs.rmSync(out, { recursive: true, force: true });
+fs.mkdirSync(out, { recursive: true });
+
+for (const [name, globalName] of BUNDLES) {
+  const entry = path.join(root, 'ui', 'src', name, 'index.js');
+  if (!fs.existsSync(entry)) continue;
+  await esbuild.build({
+    entryPoints: [entry],
+    outfile: path.join(out, `${name}.js`),
+    bundle: true,
+    format: 'iife',
+    target: 'safari16',
+    minify: true,
+    legalComments: 'eof',
+    logLevel: 'warning',
+    plugins: [iconPathsPlugin(), vendorGlobalsPlugin()],
+    ...(globalName && { globalName }),
+  });
+}
+
+// Vendor libraries that ship as scripts of their own, each behind its global.
+const VENDOR_BUNDLES = [['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit']];
+for (const [entry, file, globalName] of VENDOR_BUNDLES) {
+  await esbuild.build({
+    entryPoints: [path.join(root, entry)],
+    outfile: path.join(out, file),
+    bundle: true,
+    format: 'iife',
+    target: 'safari16',
+    minify: true,
+    legalComments: 'eof',
+    logLevel: 'warning',
+    globalName,
+  });
+}
+
+// The one style sheet, joined from its parts by @import. Font files stay beside it as they are.
+const styles = path.join(root, 'ui', 'src', 'index', 'styles', 'index.css');
+if (fs.existsSync(styles)) {
+  await esbuild.build({
+    entryPoints: [styles],
+    outfile: path.join(out, 'index.css'),
+    bundle: true,
+    minify: true,
+    target: 'safari16',
+    external: ['fonts/*'],
+    logLevel: 'warning',
+  });
+}
+
+copyFile(path.join(root, 'ui', 'index.html'), path.join(out, 'index.html'));
+for (const folder of STATIC_FOLDERS) copyTree(path.join(root, 'ui', folder), path.join(out, folder));
+
+// Files taken from npm packages at build time (fonts, vendor bundles, licence texts).
+for (const rowsFile of ['font-files.mjs', 'vendor-files.mjs']) {
+  for (const { from, to } of await optionalRows(rowsFile)) copyFile(path.join(root, from), path.join(out, to));
+}
+
+// Built-in template packages: each design folder under ui/templates/ ships as one zip.
+{
+  const { buildTemplateZips } = await import('./template-zips.mjs');
+  buildTemplateZips(path.join(root, 'ui', 'templates'), out);
+}

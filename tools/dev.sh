@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine: installs what is missing, builds, then either
+# starts the program (start) or runs every test (test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(build-essential cmake pkg-config git nodejs npm
+  libwebkit2gtk-4.1-dev libsodium-dev nlohmann-json3-dev libbrotli-dev libzip-dev libx11-dev
+  libgtest-dev libgmock-dev googletest
+  xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver poppler-utils)
+
+install_packages() {
+  local missing=()
+  for p in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+install_node_modules() {
+  if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    npm ci --no-audit --no-fund
+  fi
+}
+
+build() {
+  local extra=()
+  [ "${CI:-}" = "true" ] && extra+=(-DTARNWICK_WERROR=ON)
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" > /dev/null
+  cmake --build build -j"$(nproc)"
+}
+
+# Tests that need a window get a virtual display of their own.
+with_display() {
+  if [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ]; then "$@"; return; fi
+  local n
+  for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+  Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp > /dev/null 2>&1 &
+  local xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  DISPLAY=":$n" "$@"
+}
+
+case "${1:-}" in
+  start)
+    install_packages; install_node_modules; build
+    exec ./build/tarnwick ;;
+  test)
+    install_packages; install_node_modules; build
+    with_display ctest --test-dir build --output-on-failure -j4 ;;
+  *)
+    echo "usage: tools/dev.sh start|test" >&2; exit 2 ;;
+esac

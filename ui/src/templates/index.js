@@ -1,0 +1,15 @@
+// The templates module (TarnwickTemplates): the placeholder language, template packages and the
+// data a template sees. Everything here is pure: no page, window, network or bridge access. The
+// engine is reached through engine-ref.js only.
+export { parse } from './parse.js';
+export { fill, htmlEsc } from './fill.js';
+export { normPath, TEXT_FILE } from './paths.js';
+export { normMeta, metaJson } from './meta.js';
+export { unpack } from './unpack.js';
+export { readZip, entryNameProblem, MAX_ZIP_ENTRIES, MAX_UNPACKED_BYTES } from './zip-read.js';
+export { scriptFindings } from './script-check.js';
+export { FIELD_TYPES, normFields, normDocMeta, isDocument } from './doc-meta.js';
+export { colors, cssVars } from './colors.js';
+export { normSettings, settingValue, settingsFor, settingsCss } from './settings.js';
+export { PAGES, margins } from './pages.js';
+export { context, svgDataUrl } from './context.js';
