@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-APT_PACKAGES=(build-essential cmake pkg-config git nodejs npm
+APT_PACKAGES=(build-essential cmake pkg-config git
   libwebkit2gtk-4.1-dev libsodium-dev nlohmann-json3-dev libbrotli-dev libzip-dev libx11-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver poppler-utils)
@@ -14,6 +14,9 @@ install_packages() {
   for p in "${APT_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
+  # Node.js may come from elsewhere than Debian; only a machine without it gets Debian's.
+  command -v node > /dev/null || missing+=(nodejs)
+  command -v npm > /dev/null || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=""
