@@ -26,8 +26,9 @@ function filesOf(dir, prefix = '') {
  */
 export function buildTemplateZips(source, out) {
   const target = path.join(out, 'templates');
-  fs.mkdirSync(target, { recursive: true });
   const ids = [];
+  if (!fs.existsSync(source)) return ids;
+  fs.mkdirSync(target, { recursive: true });
   for (const entry of fs.readdirSync(source, { withFileTypes: true })) {
     if (!entry.isDirectory()) continue;
     const zip = zipSync(filesOf(path.join(source, entry.name)), { level: 6, mtime: STAMP });
