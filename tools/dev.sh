@@ -44,8 +44,8 @@ with_display() {
   local n
   for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
   Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp > /dev/null 2>&1 &
-  local xvfb=$!
-  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  XVFB_PID=$!
+  trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   DISPLAY=":$n" "$@"
 }

@@ -4,6 +4,7 @@
 // tables: nothing here touches the page, the bridge or the network, so node's test runner
 // loads these files as they ship.
 
+export { LOG_KINDS, describeLog, logIn, logKind, logTarget } from './activity-log.js';
 export { C, lum, markSvg, mix, onFill, onWhite } from './colours.js';
 export { CURRENCIES, SYM } from './currencies.js';
 export { DATA_KEYS, dataFileText } from './data-file.js';
@@ -70,6 +71,19 @@ export {
   personSnapshot,
   sameSnapshot,
 } from './snapshots.js';
+export {
+  NEEDS,
+  RIGHTS,
+  RIGHT_LABEL,
+  RIGHT_ORDER,
+  ROLES,
+  VIEWER_RIGHTS,
+  can,
+  defaultRights,
+  invoiceNeed,
+  needFor,
+  whyNot,
+} from './rights.js';
 export { uid } from './uid.js';
 // The page drawers ship with the engine: the preview and the PDF writer read its pages.
 export { FONT, H, W, esc, pdfFromPages, rrect, toSvg } from '../render/pdf/index.js';
