@@ -17,16 +17,30 @@ constexpr std::size_t route_inline_bytes = 256 * 1024;
 
 constexpr std::string_view drop_gone = "The dropped file is no longer available.";
 
+// A JSON text this long (load_data's workspace, say) takes tens of milliseconds to escape.
+constexpr std::size_t encode_inline_chars = 256 * 1024;
+
+bool is_long_text(const Answer& answer) {
+    return answer.kind == Answer::Kind::json && answer.value.is_string() &&
+           answer.value.get_ref<const std::string&>().size() > encode_inline_chars;
+}
+
 Responder responder_for(const Shell& shell, std::shared_ptr<PendingRequest> pending) {
     return Responder([bridge = shell.bridge, pending = std::move(pending)](Answer answer) {
+        auto hand_over = [pending](IpcResponse response) {
+            post_to_main([pending, response = std::move(response)]() mutable { pending->finish(std::move(response)); });
+        };
         // Encoding runs where the answer was given, often a worker; only the hand-over to WebKit
-        // needs the main thread.
-        IpcResponse response = bridge->encode(std::move(answer));
-        if (on_main_thread()) {
-            pending->finish(std::move(response));
-            return;
+        // needs the main thread, which also passes long texts on to a worker.
+        if (!on_main_thread()) {
+            hand_over(bridge->encode(std::move(answer)));
+        } else if (is_long_text(answer)) {
+            spawn_task([bridge, hand_over, answer = std::move(answer)]() mutable {
+                hand_over(bridge->encode(std::move(answer)));
+            });
+        } else {
+            pending->finish(bridge->encode(std::move(answer)));
         }
-        post_to_main([pending, response = std::move(response)]() mutable { pending->finish(std::move(response)); });
     });
 }
 

@@ -1,7 +1,7 @@
 // The custom schemes: "app" serves the embedded page, "ipc" carries commands (ipc.wkg.cpp) and
 // the program's own asynchronous schemes ("extras") answer from any thread.
 #include <cstdio>
-#include <cstring>
+#include <exception>
 
 #include "webview/pool.hpp"
 #include "webview/shell.wkg.hpp"

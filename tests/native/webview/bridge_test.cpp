@@ -223,6 +223,7 @@ TEST(Uploads, RefuseIncompleteOrUnknownUploads) {
         {"missing middle piece", {{0, "a"}, {2, "c"}}, 3},
         {"missing last piece", {{0, "a"}, {1, "b"}}, 3},
         {"more pieces than named", {{0, "a"}, {1, "b"}, {2, "c"}}, 2},
+        {"a piece past the end instead of a missing one", {{0, "a"}, {2, "c"}, {3, "d"}}, 3},
         {"no pieces sent", {}, 1},
         {"zero pieces named", {{0, "a"}}, 0},
     };

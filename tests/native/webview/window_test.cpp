@@ -72,6 +72,7 @@ constexpr std::string_view page = R"HTML(<!doctype html><meta charset="utf-8"><t
     headers: { 'content-type': 'application/json' } }).then((x) => x.status, () => 'rejected');
   r.extras = await fetch(T.convertFileSrc('a b.txt')).then(async (x) => [x.status, x.headers.get('content-type'), await x.text()]);
   r.missingAsset = await fetch('missing.js').then((x) => x.status);
+  r.assetWithQuery = await fetch('index.html?v=2').then(async (x) => [x.status, x.headers.get('content-type')]);
   r.theme = await settle(T.window.setTheme('dark'));
   r.badTheme = await settle(T.window.setTheme('blue'));
   const frame = document.createElement('iframe');
@@ -167,6 +168,7 @@ TEST(Shell, PageAndNativeSideTalkThroughTheBridge) {
     EXPECT_EQ(seen.echo_calls, 3) << "the keyless call must not have run";
     EXPECT_EQ(r["extras"], (Json{200, "text/plain", "path=/a%20b.txt"}));
     EXPECT_EQ(r["missingAsset"], 404);
+    EXPECT_EQ(r["assetWithQuery"], (Json{200, "text/html; charset=utf-8"}));
     EXPECT_EQ(r["theme"], Json::object()) << "resolves with nothing";
     EXPECT_EQ(r["badTheme"], (Json{{"err", "The theme must be light, dark or null."}}));
     EXPECT_EQ(r["frameApi"], "undefined");
