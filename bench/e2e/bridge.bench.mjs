@@ -36,6 +36,25 @@ try {
   const ms = median(runs.map((r) => r.ms));
   console.log(`50 MiB raw body (export_file, written to disk): median ${ms.toFixed(0)} ms, ${(50 / (ms / 1000)).toFixed(0)} MiB/s`);
   console.log(`longest page timer gap during the upload: median ${median(runs.map((r) => r.stall)).toFixed(0)} ms, worst ${Math.max(...runs.map((r) => r.stall)).toFixed(0)} ms`);
+
+  const storage = await app.session.evaluate(`async () => {
+    let text = '{"version":2,"invoices":[';
+    while (text.length < 20 * 1024 * 1024) text += '{"id":"lz4k2x9a1b","number":"INV-2026-0042","notes":"Thank you for your business."},';
+    text += '{}]}';
+    const save = [], load = [];
+    for (let run = 0; run < 7; run++) {
+      let t0 = performance.now();
+      await window.__TARNWICK__.invoke('save_data', { json: text, day: '2026-12-17' });
+      save.push(performance.now() - t0);
+      t0 = performance.now();
+      const back = await window.__TARNWICK__.invoke('load_data');
+      load.push(performance.now() - t0);
+      if (back.length !== text.length) throw new Error('load_data gave back another text');
+    }
+    return { save, load };
+  }`);
+  console.log(`save_data of a 20 MB workspace from the page: median ${median(storage.save).toFixed(0)} ms`);
+  console.log(`load_data of a 20 MB workspace into the page: median ${median(storage.load).toFixed(0)} ms`);
 } finally {
   await app.stop();
 }
