@@ -24,8 +24,7 @@ function walk(dir, prefix = '') {
 }
 
 // Compression at the highest quality is slow for fonts; results are cached by content hash.
-function compress(bytes) {
-  const key = crypto.createHash('sha256').update(bytes).digest('hex');
+function compress(bytes, key) {
   const hit = path.join(cache, key);
   if (fs.existsSync(hit)) return fs.readFileSync(hit);
   const packed = zlib.brotliCompressSync(bytes, {
@@ -41,8 +40,12 @@ let table = '';
 let externs = '';
 paths.forEach((p, i) => {
   const blob = path.join(blobs, `${i}.br`);
-  fs.writeFileSync(blob, compress(fs.readFileSync(path.join(input, p))));
-  asm += `\t.balign 16\n\t.global tarnwick_asset_${i}\ntarnwick_asset_${i}:\n\t.incbin "${blob}"\n` +
+  const bytes = fs.readFileSync(path.join(input, p));
+  const key = crypto.createHash('sha256').update(bytes).digest('hex');
+  fs.writeFileSync(blob, compress(bytes, key));
+  // The content hash makes this file change whenever a blob does: the assembler's object does
+  // not otherwise know that it depends on the .incbin files.
+  asm += `/* ${p} ${key} */\n\t.balign 16\n\t.global tarnwick_asset_${i}\ntarnwick_asset_${i}:\n\t.incbin "${blob}"\n` +
          `\t.global tarnwick_asset_${i}_end\ntarnwick_asset_${i}_end:\n`;
   externs += `extern const std::uint8_t tarnwick_asset_${i}[], tarnwick_asset_${i}_end[];\n`;
   table += `    {${JSON.stringify(p)}, tarnwick_asset_${i}, static_cast<std::size_t>(tarnwick_asset_${i}_end - tarnwick_asset_${i})},\n`;

@@ -1,0 +1,63 @@
+// The built-in designs as the build ships them: each folder packs into a zip the page can read,
+// the catalogue lists them, and each fills for real invoices without an unknown placeholder.
+import './setup.mjs';
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import * as fflate from 'fflate';
+import { buildTemplateZips } from '../../../tools/template-zips.mjs';
+import { context, fill, unpack } from '../../../ui/src/templates/index.js';
+import { ISSUER, invoice } from '../../fixtures/render/invoices.mjs';
+
+const ROOT = path.resolve(import.meta.dirname, '../../..');
+const out = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-designs-'));
+const ids = buildTemplateZips(path.join(ROOT, 'ui/templates'), out);
+const catalogue = JSON.parse(fs.readFileSync(path.join(ROOT, 'ui/templates/index.json'), 'utf8'));
+const FAMILIES = ['Tarnwick Sans', 'Inter', 'Roboto', 'Plus Jakarta Sans'];
+const DESIGNS = ['classic', 'modern', 'minimal'];
+
+const entryOf = (id) => unpack(fs.readFileSync(path.join(out, 'templates', `${id}.zip`)), fflate);
+
+test('the catalogue lists the designs in order, each with its zip and a builtin id', () => {
+  assert.deepEqual(catalogue.templates.slice(0, 3), DESIGNS.map((id) => ({ id: `builtin:${id}`, zip: `${id}.zip` })));
+  for (const { zip } of catalogue.templates) assert.ok(fs.existsSync(path.join(out, 'templates', zip)), zip);
+  assert.ok(!fs.existsSync(path.join(out, 'templates', 'classic')), 'source folders are not shipped');
+  assert.deepEqual(ids, [...DESIGNS].sort());
+});
+
+// Invoices that switch every optional part of a design on or off.
+const ISSUER_BARE = { ...ISSUER, tagline: '', phone: '', email: '', website: '', taxId: '', thanks: '', bank: {}, template: { id: '', mark: false } };
+const VARIANTS = [
+  ['a full invoice', invoice(4), ISSUER],
+  ['no notes, no due date, no tax', invoice(1, { notes: '', due: '', taxRate: 0 }), ISSUER],
+  ['a bare issuer without logo, bank or contacts', invoice(2), ISSUER_BARE],
+  ['Cyrillic and Greek text', invoice(1, { items: [{ desc: 'Дизайн логотипа · Σχεδιασμός', qty: 1, rate: 10 }] }), ISSUER],
+];
+
+for (const id of DESIGNS) {
+  test(`${id}: unpacks without problems, offers the font choice and keeps every setting`, () => {
+    const entry = entryOf(id);
+    assert.deepEqual([entry.errors, entry.warnings], [[], []]);
+    const raw = JSON.parse(entry.files['template.json']);
+    assert.equal(entry.meta.settings.length, raw.settings.length, 'a setting was dropped by the normaliser');
+    const font = entry.meta.settings.find((s) => s.id === 'font');
+    assert.equal(font?.css, '--font');
+    assert.deepEqual(font.options.map((o) => o.value).sort(), [...FAMILIES].sort());
+    assert.equal(entry.meta.page.size, 'A4');
+    assert.equal(entry.meta.author, 'Tarnwick');
+  });
+
+  for (const [name, inv, issuer] of VARIANTS) {
+    test(`${id}: ${name} fills without errors or unknown placeholders`, () => {
+      const entry = entryOf(id);
+      const r = fill(entry.files[entry.meta.entry], context(inv, { ...issuer, template: { ...issuer.template, id: `builtin:${id}` } }, entry.meta, () => ''));
+      assert.deepEqual([r.errors, r.warnings], [[], []]);
+      assert.ok(r.html.includes(inv.number));
+      for (const it of inv.items) assert.ok(r.html.includes(it.desc.split('\n')[0].replace(/&/g, '&amp;')), it.desc);
+      assert.match(r.html, /data-page-number/);
+      assert.match(r.html, /data-page-count/);
+    });
+  }
+}

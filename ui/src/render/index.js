@@ -1,0 +1,39 @@
+// The renderer (TarnwickRender): template entry + invoice or document -> pages of drawing items
+// in PDF points, laid out by the webview in a hidden frame that runs no script and loads nothing
+// from outside. Pipeline: layout/ (frame, sanitising, addresses), paint/ (what each box draws),
+// paginate.js (page breaks and placement), then the drawers of pdf/ reached through the engine.
+// It must not touch the bridge or the network.
+import { startFontSet } from './fonts/load-faces.js';
+import { E } from './templates-ref.js';
+
+export { render } from './render.js';
+export { release } from './layout/template-urls.js';
+export { addMedia, dropMedia } from './paint/media.js';
+export { sanitize } from './layout/sanitize.js';
+export { vectorize } from './paint/vectorize.js';
+export { joinLines } from './paint/join-lines.js';
+export { paginate } from './paginate.js';
+
+/** The template paths rule, as the templates module gives it. */
+export const normPath = (path) => globalThis.TarnwickTemplates.normPath(path);
+
+/**
+ * Writes a render result as a PDF: its pages, with its fonts and images.
+ * @param {object} lib pdf-lib
+ * @param {object} result RenderResult
+ * @param {{fonts?: object|null, title?: string, author?: string}} [options]
+ * @returns {Promise<{bytes: Uint8Array, lost: boolean}>}
+ */
+export function toPdf(lib, result, { fonts, title, author } = {}) {
+  return E().pdfFromPages(lib, result?.pages ?? [], {
+    fonts: fonts ?? undefined, fontFiles: result?.fonts ?? {}, images: result?.images ?? {}, title, author,
+  });
+}
+
+let fontSet = null;
+
+/** The page's font set (Tarnwick Sans and the catalogue), loaded once; null without the font library. */
+export function fonts() {
+  fontSet ??= startFontSet(globalThis.fontkit);
+  return fontSet;
+}
