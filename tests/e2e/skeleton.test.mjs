@@ -6,34 +6,40 @@ import { spawnSync, execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { makeAppFolder, startApp, withApp, invoke } from '../lib/app.mjs';
+import { makeAppFolder, startApp, withApp, invoke, writeRunner } from '../lib/app.mjs';
 
 const BIN = process.env.TARNWICK_BIN ?? path.resolve('build/tarnwick');
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 
-function windowGeometry() {
-  const out = execFileSync('xwininfo', ['-name', 'Tarnwick'], { encoding: 'utf8' });
-  return { width: Number(/Width: (\d+)/.exec(out)[1]), height: Number(/Height: (\d+)/.exec(out)[1]) };
+// The program's own top-level window: tests run side by side, each with a window titled Tarnwick.
+function windowOf(pid) {
+  return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Tarnwick$'], { encoding: 'utf8' }).trim().split('\n')[0];
 }
 
 test('the window is titled Tarnwick, 1320x900 inside, and never smaller than 820x600', async (t) => {
-  await withApp(t, {}, async ({ session }) => {
+  await withApp(t, {}, async ({ session, pid }) => {
     assert.equal(await session.title(), 'Tarnwick');
     assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [1320, 900]);
-    execFileSync('xdotool', ['search', '--name', '^Tarnwick$', 'windowsize', '400', '300']);
+    const win = windowOf(pid());
+    execFileSync('xdotool', ['windowsize', win, '400', '300']);
     await new Promise((r) => setTimeout(r, 300));
     const [w, h] = await session.execute('return [window.innerWidth, window.innerHeight];');
     assert.ok(w >= 820 && h >= 600, `inner size ${w}x${h}`);
-    assert.ok(windowGeometry().width >= 820);
+    // What a window manager enforces: the minimum size in the window's size hints.
+    const hints = execFileSync('xprop', ['-id', win, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    assert.match(hints, /minimum size: 820 by 600/);
   });
 });
 
-test('the start page shows the data path it got through the bridge', async (t) => {
-  await withApp(t, {}, async ({ session, folder }) => {
-    const el = await session.waitFor('#data-path');
-    const end = Date.now() + 5000;
-    while ((await el.text()) === '…' && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
-    assert.equal(await el.text(), path.join(folder.dataDir, 'invoices.json'));
+test('the page starts through the bridge into its first view, not memory mode', async (t) => {
+  await withApp(t, {}, async ({ session }) => {
+    const end = Date.now() + 10000;
+    while (!(await session.execute('return document.querySelector("main#app").children.length > 0;')) && Date.now() < end) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const text = await session.execute('return document.querySelector("main#app").textContent;');
+    assert.ok(text.trim().length > 0, 'the first view was drawn');
+    assert.doesNotMatch(text, /nothing is saved|memory/i);
   });
 });
 
@@ -134,20 +140,16 @@ test('save_pdf, show_pdf and open_mail reach the file manager and mail handler w
   });
 });
 
-test('closing the window asks the page, the page destroys it and the program exits 0', async (t) => {
+test('closing the window hands the request to the page, which closes it, and the program exits 0', async (t) => {
   const folder = makeAppFolder();
   const app = await startApp(folder);
   try {
-    await app.session.execute(`
-      window.__closeAsked = 0;
-      window.__TARNWICK__.window.onCloseRequested((event) => { event.preventDefault(); window.__closeAsked++; });`);
-    execFileSync(X11_CLOSE, ['Tarnwick']);
-    const end = Date.now() + 5000;
-    while ((await app.session.execute('return window.__closeAsked;')) === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
-    assert.equal(await app.session.execute('return window.__closeAsked;'), 1);
-    assert.equal(await app.exitCode(500), null, 'a prevented close keeps the program running');
-    await app.session.execute('window.__TARNWICK__.window.destroy(); return true;').catch(() => {});
-    assert.equal(await app.exitCode(), 0);
+    // The page's close guard answers the request itself; a close it did not see would only end
+    // the program through the native fallback for a hung page, five seconds later.
+    const asked = Date.now();
+    execFileSync(X11_CLOSE, ['Tarnwick', String(app.pid())]);
+    assert.equal(await app.exitCode(10000), 0);
+    assert.ok(Date.now() - asked < 4000, 'the page closed the window itself');
   } finally {
     await app.stop();
   }
@@ -163,8 +165,7 @@ test('"--ai-mask" runs the worker without a display; any other spelling starts t
   assert.deepEqual(fs.readdirSync(folder.app).sort(), ['run.sh', 'tarnwick'], 'the worker touched no data folder');
 
   for (const args of [['x', '--ai-mask'], ['--AI-MASK']]) {
-    fs.writeFileSync(path.join(folder.app, 'run.sh'),
-      `#!/bin/sh\n"${folder.app}/tarnwick" ${args.map((a) => `'${a}'`).join(' ')}\necho $? > "${folder.root}/exit-code"\n`, { mode: 0o755 });
+    writeRunner(folder, args);
     await withApp(t, { folder }, async ({ session }) => {
       assert.equal(await session.title(), 'Tarnwick');
     });

@@ -32,6 +32,22 @@ export function writeFiles(dir, files = {}) {
   }
 }
 
+/**
+ * The driver starts this wrapper instead of the program: it records the program's process id (so
+ * a test acts on its own window only) and its exit code.
+ */
+export function writeRunner(folder, args = []) {
+  const quoted = args.map((a) => `'${a.replace(/'/g, `'\\''`)}'`).join(' ');
+  fs.writeFileSync(path.join(folder.app, 'run.sh'), `#!/bin/sh
+"${folder.app}/tarnwick" ${quoted} "$@" &
+child=$!
+echo $child > "${folder.root}/pid"
+trap 'kill $child 2>/dev/null' TERM INT HUP
+wait $child
+echo $? > "${folder.root}/exit-code"
+`, { mode: 0o755 });
+}
+
 /** Makes the folder a test's program lives in; reusable across restarts of the program. */
 export function makeAppFolder({ files = {} } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-e2e-'));
@@ -41,9 +57,7 @@ export function makeAppFolder({ files = {} } = {}) {
   for (const d of [app, home, stubs]) fs.mkdirSync(d, { recursive: true });
   fs.copyFileSync(BIN, path.join(app, 'tarnwick'));
   fs.chmodSync(path.join(app, 'tarnwick'), 0o755);
-  // The driver starts this wrapper, which keeps the program's exit code for the test.
-  fs.writeFileSync(path.join(app, 'run.sh'),
-    `#!/bin/sh\n"${app}/tarnwick" "$@"\necho $? > "${root}/exit-code"\n`, { mode: 0o755 });
+  writeRunner({ root, app });
   fs.writeFileSync(path.join(stubs, 'xdg-open'),
     `#!/bin/sh\nprintf '%s\\n' "xdg-open" "$@" "--" >> "${root}/launches.log"\n`, { mode: 0o755 });
   writeFiles(app, files);
@@ -52,7 +66,7 @@ export function makeAppFolder({ files = {} } = {}) {
 
 /**
  * Starts the program in `folder` (from makeAppFolder) and opens a WebDriver session on it.
- * Returns { session, folder, exitCode(), launches(), stop() }.
+ * Returns { session, folder, exitCode(), launches(), pid(), stop() }.
  */
 export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
   fs.rmSync(path.join(folder.root, 'exit-code'), { force: true });
@@ -100,13 +114,14 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
     if (!fs.existsSync(file)) return [];
     return fs.readFileSync(file, 'utf8').split('--\n').filter(Boolean).map((b) => b.trimEnd().split('\n'));
   };
+  const pid = () => Number(fs.readFileSync(path.join(folder.root, 'pid'), 'utf8').trim());
   const stop = async () => {
     await session.close();
     driver.kill('SIGTERM');
     await new Promise((r) => setTimeout(r, 100));
     if (driver.exitCode === null) driver.kill('SIGKILL');
   };
-  return { session, folder, exitCode, launches, stop };
+  return { session, folder, exitCode, launches, pid, stop };
 }
 
 /** The page's bridge call, from the test: resolves with the answer or throws the sentence. */

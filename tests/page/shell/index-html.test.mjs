@@ -29,7 +29,6 @@ const STATIC = [
   ['cmenu', 'div', { class: 'cmenu', hidden: '', role: 'menu' }],
   ['lock', 'div', { class: 'lock', hidden: '' }],
   ['toast', 'div', { class: 'toast', role: 'status', 'aria-live': 'polite', popover: 'manual' }],
-  ['data-path', 'code', {}, 'app'],
 ];
 
 for (const [id, tag, attrs, parentId] of STATIC) {
@@ -84,17 +83,21 @@ test('the head: UTF-8, device-width viewport, the title, the theme script before
   assert.equal(kids[cssAt].attrs.href, 'index.css');
 });
 
-test('scripts load in order, none deferred, and the inline start-up script comes last', () => {
+test('scripts load in order, none deferred or inline, and the page script comes last', () => {
   const scripts = all.filter((el) => el.tag === 'script' && isInside(el, body));
-  assert.deepEqual(scripts.filter((s) => s.attrs.src).map((s) => s.attrs.src), [
+  assert.deepEqual(scripts.map((s) => s.attrs.src), [
     'pdf-lib.min.js', 'fontkit.umd.min.js', 'fflate.min.js', 'icons.js', 'engine.js', 'templates.js',
-    'render.js', 'codemirror.min.js',
+    'render.js', 'codemirror.min.js', 'index.js',
   ]);
   for (const s of scripts) {
-    for (const late of ['async', 'defer', 'type']) assert.ok(!(late in s.attrs), `${s.attrs.src ?? 'inline'} has no ${late}`);
+    for (const late of ['async', 'defer', 'type']) assert.ok(!(late in s.attrs), `${s.attrs.src} has no ${late}`);
+    assert.equal(s.text.trim(), '', `${s.attrs.src} carries no inline code`);
   }
-  const last = scripts.at(-1);
-  assert.ok(!last.attrs.src && last.text.includes("invoke('data_path')"));
+});
+
+test('main starts empty: the page script draws every view into it', () => {
+  assert.equal(one('app').children.length, 0);
+  assert.equal(textOf(one('app')).trim(), '');
 });
 
 // The pre-paint theme script, run against a stored value. [row, stored value or an Error, data-theme]
@@ -120,30 +123,5 @@ for (const [row, stored, want] of THEMES) {
     vm.runInNewContext(themeScript, context);
     assert.deepEqual(keys, ['tarnwick.theme']);
     assert.equal(attrs['data-theme'], want);
-  });
-}
-
-// The start-up script until the page script replaces it. [row, bridge, #data-path text, #status text]
-const STARTS = [
-  ['outside the application', undefined, '…', 'Running outside the application: nothing is saved.'],
-  ['data path from the bridge', { invoke: async (name) => (name === 'data_path' ? '/data/invoices.json' : null) },
-    '/data/invoices.json', 'Ready.'],
-  ['a failing bridge shows its sentence', { invoke: async () => { throw 'Could not find the data folder.'; } },
-    '…', 'Could not find the data folder.'],
-];
-
-const startScript = all.filter((el) => el.tag === 'script' && isInside(el, body)).at(-1).text;
-
-for (const [row, bridge, path, status] of STARTS) {
-  test(`start-up: ${row}`, async () => {
-    const els = {};
-    const element = (id) => (els[id] ??= { textContent: id === 'data-path' ? '…' : '', classList: { toggle() {} } });
-    const context = { document: { getElementById: element } };
-    context.window = context;
-    if (bridge) context.__TARNWICK__ = bridge;
-    vm.runInNewContext(startScript, context);
-    await new Promise((r) => setImmediate(r));
-    assert.equal(element('data-path').textContent, path);
-    assert.equal(element('status').textContent, status);
   });
 }
