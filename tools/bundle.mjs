@@ -24,7 +24,7 @@ const BUNDLES = [
 ];
 
 // Folders under ui/ shipped as they are.
-const STATIC_FOLDERS = ['fonts', 'languages', 'templates'];
+const STATIC_FOLDERS = ['fonts', 'icons', 'languages', 'templates'];
 
 async function optionalRows(file) {
   const full = path.join(root, 'tools', file);

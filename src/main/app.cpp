@@ -41,6 +41,7 @@ webview::AppSpec make_app_spec(std::string invoke_key) {
     spec.window.min_width = config::window_min_width;
     spec.window.min_height = config::window_min_height;
     spec.window.start_page = "index.html";
+    spec.window.icon_assets = {"/icons/32x32.png", "/icons/128x128.png", "/icons/256x256.png"};
     spec.invoke_key = std::move(invoke_key);
     spec.assets = &webview::embedded_assets();
     spec.setup = setup_main_window;

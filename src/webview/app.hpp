@@ -37,6 +37,7 @@ struct WindowOptions {
     int min_width = 0, min_height = 0;   // minimum inner size
     std::string start_page = "index.html";
     std::filesystem::path webview_data_folder;   // local storage, caches
+    std::vector<std::string> icon_assets;        // PNG files of the asset table, any sizes
 };
 
 struct AppSpec {

@@ -63,11 +63,35 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// The window's icons come from PNG files of the page's assets; one that cannot be read is left
+// out (the window then has the desktop's default icon).
+void set_icons(Shell& shell) {
+    GList* icons = nullptr;
+    for (const std::string& path : shell.spec.window.icon_assets) {
+        const EmbeddedAsset* asset = shell.spec.assets ? shell.spec.assets->find(path) : nullptr;
+        auto bytes = asset ? decompress_asset(*asset) : std::nullopt;
+        if (!bytes) continue;
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+        if (!loader) continue;
+        if (gdk_pixbuf_loader_write(loader, bytes->data(), bytes->size(), nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr)) {
+            if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+                icons = g_list_append(icons, g_object_ref(pixbuf));
+        } else {
+            gdk_pixbuf_loader_close(loader, nullptr);
+        }
+        g_object_unref(loader);
+    }
+    if (icons) gtk_window_set_icon_list(GTK_WINDOW(shell.window), icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 std::string make_window(Shell& shell) {
     const WindowOptions& options = shell.spec.window;
     shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(shell.window), options.title.c_str());
     gtk_window_set_role(GTK_WINDOW(shell.window), options.label.c_str());
+    set_icons(shell);
     if (options.width > 0 && options.height > 0)
         gtk_window_set_default_size(GTK_WINDOW(shell.window), options.width, options.height);
     std::string error = build_web_view(shell);
