@@ -6,6 +6,7 @@
 #include "main/app_config.hpp"
 #include "main/commands.hpp"
 #include "main/data_folder.hpp"
+#include "main/sign_in_lock.hpp"
 #include "shared/text.hpp"
 #include "vault/crypto.hpp"
 
@@ -19,10 +20,6 @@ std::string setup_main_window(webview::WindowOptions& window) {
     window.webview_data_folder = default_data_folder() / "webview-data";
     return {};
 }
-
-// Nobody can be signed in to a protected folder yet, so there is nothing to lock or log when the
-// window goes away.
-void on_window_destroyed() {}
 
 }  // namespace
 
@@ -46,7 +43,8 @@ webview::AppSpec make_app_spec(std::string invoke_key) {
     spec.assets = &webview::embedded_assets();
     spec.setup = setup_main_window;
     spec.on_command = [](webview::Call&& call) { return dispatch_command(std::move(call)); };
-    spec.on_destroyed = on_window_destroyed;
+    // Whoever is signed in is signed out, with a "signout" entry, when the window goes away.
+    spec.on_destroyed = on_main_window_destroyed;
     return spec;
 }
 

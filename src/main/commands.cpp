@@ -13,6 +13,7 @@
 #include "main/messages.hpp"
 #include "main/storage.hpp"
 #include "main/upcoming_commands.hpp"
+#include "main/vault_commands.hpp"
 #include "webview/pool.hpp"
 
 namespace tarnwick::main {

@@ -4,6 +4,7 @@
 #include "main/args.hpp"
 #include "main/messages.hpp"
 #include "main/services.hpp"
+#include "main/sign_in_lock.hpp"
 #include "shared/json.hpp"
 #include "vault/folder_state.hpp"
 
@@ -34,10 +35,15 @@ webview::Answer cmd_log_event(const webview::Call& call) {
     if (!target) return error_answer(target.error());
     auto detail = args::any(call, "detail");
     if (!detail) return error_answer(detail.error());
-    if (!vault::vault_exists(services().data_folder())) return webview::Answer::null();
+    const std::filesystem::path folder = services().data_folder();
+    if (!vault::vault_exists(folder)) return webview::Answer::null();
     if (!is_valid_log_entry(*action, *target, *detail)) return error_answer(msg::invalid_log_entry);
-    // Nobody can sign in to a protected folder yet, so a valid entry always finds it locked.
-    return error_answer(msg::locked);
+    auto access = lock_sign_in();
+    const vault::SignInState* state = access.person_in(folder);
+    if (!state) return error_answer(msg::locked);
+    // The user of the entry is always the signed-in person: the page names only what happened.
+    log_activity(*state, *action, *target, *detail);
+    return webview::Answer::null();
 }
 
 }  // namespace tarnwick::main

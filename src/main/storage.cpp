@@ -4,6 +4,7 @@
 #include "main/args.hpp"
 #include "main/messages.hpp"
 #include "main/services.hpp"
+#include "main/sign_in_lock.hpp"
 #include "shared/files.hpp"
 #include "shared/text.hpp"
 #include "vault/folder_state.hpp"
@@ -17,6 +18,14 @@ inline constexpr std::string_view not_utf8 = "The file is not valid UTF-8 text."
 }
 
 namespace {
+
+// A protected folder is read and written only for the person signed in to its vault; the sealed
+// workspace itself is not served yet.
+webview::Answer protected_workspace(const fs::path& folder) {
+    auto access = lock_sign_in();
+    if (!access.person_in(folder)) return error_answer(msg::locked);
+    return error_answer(msg::not_available);
+}
 
 // The day's copy of the file about to be replaced. Any failure only means no copy: the save
 // itself must not depend on it. An existing copy is never replaced, so it keeps the data from
@@ -40,7 +49,7 @@ webview::Answer data_path_in(const fs::path& folder) {
 }
 
 webview::Answer load_data_in(const fs::path& folder) {
-    if (vault::vault_exists(folder)) return error_answer(msg::locked);
+    if (vault::vault_exists(folder)) return protected_workspace(folder);
     const fs::path path = folder / workspace_file_name;
     // Only a file that certainly does not exist is an empty workspace; answering "" for a file
     // we failed to read would let the next save replace it with nothing.
@@ -56,7 +65,7 @@ webview::Answer load_data_in(const fs::path& folder) {
 }
 
 webview::Answer save_data_in(const fs::path& folder, std::string_view json, std::string_view day) {
-    if (vault::vault_exists(folder)) return error_answer(msg::locked);
+    if (vault::vault_exists(folder)) return protected_workspace(folder);
     if (auto made = files::make_folders(folder); !made.ok())
         return error_answer(files::could_not("create", folder, made.err));
     const fs::path path = folder / workspace_file_name;

@@ -65,16 +65,6 @@ constexpr ArgSpec raw_body{"", Arg::raw};
 
 }  // namespace
 
-Answer cmd_vault_status(const Call&) {
-    if (vault::vault_exists(services().data_folder())) return error_answer(msg::not_available);
-    return Answer::of_json(Json{{"protected", false}});
-}
-
-Answer cmd_vault_lock(const Call& call) {
-    if (auto bad = read_args(call, {{"reason", Arg::optional_text}})) return *bad;
-    return Answer::null();
-}
-
 Answer cmd_list_templates(const Call&) {
     const fs::path folder = services().data_folder();
     if (vault::vault_exists(folder)) return error_answer(msg::not_available);
@@ -89,7 +79,6 @@ Answer cmd_list_templates(const Call&) {
 }
 
 Answer cmd_vault_setup(const Call& c) { return later(c, {{"name", Arg::text}, {"password", Arg::text}}); }
-Answer cmd_vault_unlock(const Call& c) { return later(c, {{"person", Arg::text}, {"password", Arg::text}}); }
 Answer cmd_vault_change_password(const Call& c) {
     return later(c, {{"current", Arg::text}, {"password", Arg::text}});
 }
@@ -108,7 +97,6 @@ Answer cmd_vault_reset_password(const Call& c) {
 Answer cmd_vault_remove_person(const Call& c) { return later(c, {{"id", Arg::text}}); }
 Answer cmd_vault_new_recovery(const Call& c) { return later(c, {}); }
 Answer cmd_vault_set_lock(const Call& c) { return later(c, {{"minutes", Arg::whole_number}}); }
-Answer cmd_vault_log(const Call& c) { return later(c, {}); }
 
 Answer cmd_media_list(const Call& c) { return later(c, {}); }
 Answer cmd_media_read(const Call& c) { return later(c, {{"id", Arg::text}}); }

@@ -1,19 +1,15 @@
-// Commands whose work comes in later versions: the vault, the media library, the extras package,
-// background removal, export and import, and template storage. Each reads its arguments as the
-// command table gives them (so argument errors are already final) and then answers
-// "This is not available yet.", except where the answer for the folders that exist today is
-// known: vault_status and list_templates in a plain folder, and vault_lock (nobody can be signed
-// in, so there is nothing to lock).
+// Commands whose work comes in later versions: the vault's people and settings, the media
+// library, the extras package, background removal, export and import, and template storage. Each
+// reads its arguments as the command table gives them (so argument errors are already final) and
+// then answers "This is not available yet.", except where the answer for the folders that exist
+// today is known: list_templates in a plain folder.
 #pragma once
 
 #include "webview/call.hpp"
 
 namespace tarnwick::main {
 
-webview::Answer cmd_vault_status(const webview::Call& call);
 webview::Answer cmd_vault_setup(const webview::Call& call);
-webview::Answer cmd_vault_unlock(const webview::Call& call);
-webview::Answer cmd_vault_lock(const webview::Call& call);
 webview::Answer cmd_vault_change_password(const webview::Call& call);
 webview::Answer cmd_vault_people(const webview::Call& call);
 webview::Answer cmd_vault_add_person(const webview::Call& call);
@@ -22,7 +18,6 @@ webview::Answer cmd_vault_reset_password(const webview::Call& call);
 webview::Answer cmd_vault_remove_person(const webview::Call& call);
 webview::Answer cmd_vault_new_recovery(const webview::Call& call);
 webview::Answer cmd_vault_set_lock(const webview::Call& call);
-webview::Answer cmd_vault_log(const webview::Call& call);
 webview::Answer cmd_media_list(const webview::Call& call);
 webview::Answer cmd_media_read(const webview::Call& call);
 webview::Answer cmd_media_thumb(const webview::Call& call);

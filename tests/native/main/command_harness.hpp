@@ -15,6 +15,7 @@
 #include "main/commands.hpp"
 #include "main/services.hpp"
 #include "shared/files.hpp"
+#include "shared/clock.hpp"
 #include "shared/json.hpp"
 #include "shared/os.hpp"
 #include "shared/temp_folder.hpp"
@@ -26,6 +27,12 @@ using webview::Answer;
 using webview::Headers;
 using webview::Json;
 using webview::Payload;
+
+/// Records the waits a command asked for instead of waiting.
+struct RecordingSleeper {
+    std::shared_ptr<std::vector<std::chrono::seconds>> waits = std::make_shared<std::vector<std::chrono::seconds>>();
+    void operator()(std::chrono::seconds duration) const { waits->push_back(duration); }
+};
 
 /// Records what the commands asked of the desktop; fails every call when `failure` is set.
 struct FakeOs final : Os {
@@ -66,7 +73,8 @@ struct Delivery {
 class CommandHarness : public ::testing::Test {
 protected:
     CommandHarness() : saved_(main::services()) {
-        main::services() = {[this] { return data; }, &os};
+        // No command run by a test waits or reads the real clock.
+        main::services() = {[this] { return data; }, &os, &clock, sleeper};
     }
     ~CommandHarness() override {
         main::services() = saved_;
@@ -109,6 +117,8 @@ protected:
     TempFolder tmp;
     fs::path data = tmp / "data";
     FakeOs os;
+    FakeClock clock;
+    RecordingSleeper sleeper;
 
 private:
     main::Services saved_;

@@ -85,7 +85,6 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"vault_setup", R"({"name":"Ann","password":"secret"})", later},
         {"vault_setup", R"({"name":"Ann"})",
          "error: invalid args `password` for command `vault_setup`: command vault_setup missing required key password"},
-        {"vault_unlock", R"({"person":"p-1","password":"x"})", later},
         {"vault_change_password", R"({"current":"a","password":"b"})", later},
         {"vault_people", "{}", later},
         {"vault_add_person", R"({"name":"B","role":"editor","issuers":"all","rights":{},"password":"pw"})", later},
@@ -99,7 +98,6 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"vault_set_lock", R"({"minutes":5000})", later},
         {"vault_set_lock", R"({"minutes":-1})",
          "error: invalid args `minutes` for command `vault_set_lock`: invalid value: integer `-1`, expected u32"},
-        {"vault_log", "{}", later},
         {"media_list", "{}", later},
         {"media_read", R"({"id":"0123"})", later},
         {"media_thumb", R"({"id":"0123"})", later},
@@ -128,8 +126,10 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
 
 TEST_F(Dispatch, VaultStatusOfAPlainFolder) {
     EXPECT_EQ(run("vault_status"), R"(json: {"protected":false})");
+    // Any vault.json makes the folder protected; one that cannot be used says why.
     write_text(data / "vault.json", "{}");
-    EXPECT_EQ(run("vault_status"), "error: This is not available yet.");
+    EXPECT_EQ(run("vault_status"),
+              R"(json: {"error":"This data folder was protected by a newer version of Tarnwick.","protected":true,"signedIn":null})");
 }
 
 TEST_F(Dispatch, VaultLockWithNobodySignedInIsNull) {

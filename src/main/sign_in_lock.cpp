@@ -1,0 +1,80 @@
+#include "main/sign_in_lock.hpp"
+
+#include "main/messages.hpp"
+#include "main/services.hpp"
+#include "vault/activity_log.hpp"
+#include "vault/folder_state.hpp"
+#include "vault/rights.hpp"
+#include "vault/vault_file.hpp"
+
+namespace tarnwick::main {
+
+namespace {
+
+struct SignInSlot {
+    std::mutex mutex;
+    vault::SignInStatePtr state;
+};
+
+SignInSlot& slot() {
+    static SignInSlot value;
+    return value;
+}
+
+}  // namespace
+
+vault::SignInState* SignInAccess::person_in(const std::filesystem::path& folder) const {
+    if (!slot_) return nullptr;
+    // The vault is read again for every command: data-location.txt may name another folder by
+    // now. An unreadable vault gives nobody, never the person of another vault.
+    auto vault = vault::load_vault(folder);
+    if (!vault) return nullptr;
+    const std::string workspace = json::json_get_str(*vault, "workspace");
+    if (workspace.empty() || workspace != slot_->workspace) return nullptr;
+    return slot_.get();
+}
+
+void SignInAccess::store(vault::SignInStatePtr state) { slot_ = std::move(state); }
+
+vault::SignInStatePtr SignInAccess::take() { return std::move(slot_); }
+
+SignInAccess lock_sign_in() { return SignInAccess(slot().mutex, slot().state); }
+
+Result<void> require_admin(const vault::SignInState& state) {
+    if (!vault::signin_is_admin(state)) return fail(std::string(vault::msg::only_admin));
+    return {};
+}
+
+Result<void> require_right(Right right) {
+    const std::filesystem::path folder = services().data_folder();
+    if (!vault::vault_exists(folder)) return {};
+    auto access = lock_sign_in();
+    const vault::SignInState* state = access.person_in(folder);
+    if (!state) return fail(std::string(msg::locked));
+    if (right == Right::admin) return require_admin(*state);
+    if (!vault::signin_has_right(*state, "exportData")) return fail(std::string(msg::no_export_right));
+    return {};
+}
+
+void log_activity(const vault::SignInState& state, std::string_view action, std::string_view target,
+                  const json::Json& detail) {
+    (void)vault::log_activity(services().data_folder(), state, action, target, detail, *services().clock);
+}
+
+void log_activity_if_unlocked(std::string_view action, std::string_view target, const json::Json& detail) {
+    auto access = lock_sign_in();
+    if (const vault::SignInState* state = access.person_in(services().data_folder()))
+        log_activity(*state, action, target, detail);
+}
+
+void sign_out(std::string_view reason) {
+    auto access = lock_sign_in();
+    if (const vault::SignInState* state = access.person_in(services().data_folder()))
+        log_activity(*state, "signout", "", json::Json{{"reason", reason}});
+    vault::SignInStatePtr gone = access.take();
+    vault::drop_sign_in_state(gone);
+}
+
+void on_main_window_destroyed() { sign_out("close"); }
+
+}  // namespace tarnwick::main

@@ -1,0 +1,29 @@
+// The two file operations of the activity log that the general file layer does not offer:
+// finding the last line without reading the whole log, and appending one line.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "shared/result.hpp"
+
+namespace tarnwick::vault {
+
+struct LogTail {
+    /// The last line that is not blank, whole however long it is, decoded as UTF-8 with invalid
+    /// sequences replaced, without its line end ("\n" or "\r\n").
+    std::optional<std::string> last_line;
+    /// False when the file holds bytes after its last "\n" (a write that was cut short).
+    bool ends_with_line_end = true;
+};
+
+/// The tail of the log at `path`; a log that cannot be opened has no lines.
+LogTail read_log_tail(const std::filesystem::path& path);
+
+/// Appends `bytes` in one write to the file (created when missing) and flushes them to disk.
+/// A link in the log's place is not followed. Fails with the system's error text.
+Result<void> append_to_log(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace tarnwick::vault
