@@ -1,6 +1,8 @@
 // The portable half of the command bridge: key check, upload pieces, arguments and answers.
 #include "webview/bridge.hpp"
 
+#include <zlib.h>
+
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -230,8 +232,34 @@ Routed Bridge::route_command(std::string_view encoded_name, IpcRequest& request)
     return r;
 }
 
+namespace {
+
+// WebKit hands a scheme response to the page in small chunks, one main-loop turn each, which
+// caps large answers at roughly 12-15 MiB/s. Workspace JSON shrinks about tenfold even at the
+// fastest zlib level, and the page inflates it natively (DecompressionStream), so long JSON
+// answers travel compressed.
+constexpr std::size_t compress_from_bytes = 1024 * 1024;
+
+std::optional<Bytes> gzip_fast(const Bytes& in) {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    Bytes out(deflateBound(&z, static_cast<uLong>(in.size())));
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (result != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 IpcResponse Bridge::encode(Answer answer) const {
     IpcResponse out;
+    bool compressed = false;
     std::string_view kind = "json";
     std::string_view type = "application/json";
     try {
@@ -239,6 +267,12 @@ IpcResponse Bridge::encode(Answer answer) const {
         case Answer::Kind::json: {
             std::string text = answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
             out.body = to_bytes(text);
+            if (out.body.size() >= compress_from_bytes && out.body.size() <= UINT32_MAX) {
+                if (auto packed = gzip_fast(out.body)) {
+                    out.body = std::move(*packed);
+                    compressed = true;
+                }
+            }
             break;
         }
         case Answer::Kind::raw:
@@ -261,8 +295,9 @@ IpcResponse Bridge::encode(Answer answer) const {
     out.headers = {{"Content-Type", std::string(type)},
                    {std::string(answer_header), std::string(kind)},
                    {"Access-Control-Allow-Origin", page_origin_},
-                   {"Access-Control-Expose-Headers", std::string(answer_header)},
+                   {"Access-Control-Expose-Headers", std::string(answer_header) + ", " + std::string(encoding_header)},
                    {"Cache-Control", "no-store"}};
+    if (compressed) out.headers.emplace_back(std::string(encoding_header), "gzip");
     return out;
 }
 

@@ -26,7 +26,8 @@
 //     POST ipc://localhost/__window/dropped-file {"drop": n, "index": i}  -> raw bytes of that file
 //
 //   native -> page   200, with
-//     x-tarnwick-answer: json    body = JSON text
+//     x-tarnwick-answer: json    body = JSON text (gzip-compressed when 1 MiB or more, with
+//                                "x-tarnwick-encoding: gzip")
 //     x-tarnwick-answer: raw     body = the bytes
 //     x-tarnwick-answer: error   body = one UTF-8 sentence
 //     plus Access-Control-Allow-Origin: <page origin> and Access-Control-Expose-Headers:
@@ -62,6 +63,7 @@ inline constexpr std::string_view command_failed = "The command failed unexpecte
 
 inline constexpr std::string_view invoke_key_header = "x-tarnwick-key";
 inline constexpr std::string_view answer_header = "x-tarnwick-answer";
+inline constexpr std::string_view encoding_header = "x-tarnwick-encoding";
 inline constexpr std::string_view upload_header = "x-tarnwick-upload";
 inline constexpr std::string_view pieces_header = "x-tarnwick-pieces";
 

@@ -14,6 +14,8 @@ constexpr std::string_view script_body = R"JS(
   'use strict';
   const fetchNative = window.fetch.bind(window);
   const { stringify, parse } = JSON;
+  const ResponseOf = window.Response;
+  const Inflate = window.DecompressionStream;
   const encodeComponent = encodeURIComponent;
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
@@ -33,7 +35,13 @@ constexpr std::string_view script_body = R"JS(
   // answer comes, so the call never settles.
   async function readAnswer(response) {
     const kind = response.headers.get('x-tarnwick-answer');
-    if (kind === 'json') { const text = await response.text(); return text === '' ? null : parse(text); }
+    if (kind === 'json') {
+      // Long answers come compressed; the webview inflates them natively.
+      const body = response.headers.get('x-tarnwick-encoding') === 'gzip'
+        ? new ResponseOf(response.body.pipeThrough(new Inflate('gzip'))) : response;
+      const text = await body.text();
+      return text === '' ? null : parse(text);
+    }
     if (kind === 'raw') return response.arrayBuffer();
     if (kind === 'error') throw await response.text();
     return new Promise(() => {});

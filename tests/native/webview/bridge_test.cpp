@@ -1,5 +1,6 @@
 // The portable bridge: key check, routing, upload pieces and answer encoding.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <future>
@@ -299,8 +300,34 @@ TEST(Answers, EncodeKindAndCorsHeaders) {
         EXPECT_EQ(header(r, "x-tarnwick-answer"), c.kind);
         EXPECT_EQ(text(r.body), c.body);
         EXPECT_EQ(header(r, "Access-Control-Allow-Origin"), origin);
-        EXPECT_EQ(header(r, "Access-Control-Expose-Headers"), "x-tarnwick-answer");
+        EXPECT_EQ(header(r, "Access-Control-Expose-Headers"), "x-tarnwick-answer, x-tarnwick-encoding");
+        EXPECT_EQ(header(r, "x-tarnwick-encoding"), std::nullopt);
     }
+}
+
+// Long JSON answers travel gzip-compressed and must inflate to exactly the JSON text.
+TEST(Answers, LongJsonTravelsCompressed) {
+    Bridge bridge(key, origin);
+    std::string workspace = "{\"invoices\":[";
+    while (workspace.size() < 3 * 1024 * 1024) workspace += "{\"number\":\"INV-2026-0042\",\"notes\":\"Ђорђе\"},";
+    const Answer answer = Answer::of_json(Json(workspace));
+    const std::string want = answer.value.dump();
+    IpcResponse r = bridge.encode(answer);
+    EXPECT_EQ(header(r, "x-tarnwick-answer"), "json");
+    ASSERT_EQ(header(r, "x-tarnwick-encoding"), "gzip");
+    EXPECT_LT(r.body.size(), want.size() / 5);
+
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+    std::string back(want.size() + 1, '\0');
+    z.next_in = r.body.data();
+    z.avail_in = static_cast<uInt>(r.body.size());
+    z.next_out = reinterpret_cast<Bytef*>(back.data());
+    z.avail_out = static_cast<uInt>(back.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    back.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_EQ(back, want);
 }
 
 TEST(Answers, InvalidUtf8InJsonIsReplacedNotThrown) {
