@@ -8,6 +8,7 @@
 #include "shared/files.hpp"
 #include "shared/text.hpp"
 #include "vault/folder_state.hpp"
+#include "vault/workspace_parts.hpp"
 
 namespace tarnwick::main {
 
@@ -19,12 +20,27 @@ inline constexpr std::string_view not_utf8 = "The file is not valid UTF-8 text."
 
 namespace {
 
-// A protected folder is read and written only for the person signed in to its vault; the sealed
-// workspace itself is not served yet.
-webview::Answer protected_workspace(const fs::path& folder) {
+// A protected folder is read and written only for the person signed in to its vault, and the
+// lock is held from start to end so no sign-in, lock or other protected command runs beside it.
+webview::Answer load_protected(const fs::path& folder) {
     auto access = lock_sign_in();
-    if (!access.person_in(folder)) return error_answer(msg::locked);
-    return error_answer(msg::not_available);
+    const vault::SignInState* state = access.person_in(folder);
+    if (!state) return error_answer(msg::locked);
+    auto text = vault::load_data_protected(folder, *state);
+    if (!text) return error_answer(text.error().message);
+    return text_answer(*text);
+}
+
+webview::Answer save_protected(const fs::path& folder, std::string_view json, std::string_view day) {
+    auto access = lock_sign_in();
+    vault::SignInState* state = access.person_in(folder);
+    if (!state) return error_answer(msg::locked);
+    auto outcome = vault::save_data_protected(folder, json, day, *state);
+    if (!outcome) return error_answer(outcome.error().message);
+    json::Json answer = outcome->to_json();
+    // A save that changed nothing and refused nothing leaves no trace in the log.
+    if (outcome->any()) log_activity(*state, "data.save", "", answer);
+    return webview::Answer::of_json(std::move(answer));
 }
 
 // The day's copy of the file about to be replaced. Any failure only means no copy: the save
@@ -49,7 +65,7 @@ webview::Answer data_path_in(const fs::path& folder) {
 }
 
 webview::Answer load_data_in(const fs::path& folder) {
-    if (vault::vault_exists(folder)) return protected_workspace(folder);
+    if (vault::vault_exists(folder)) return load_protected(folder);
     const fs::path path = folder / workspace_file_name;
     // Only a file that certainly does not exist is an empty workspace; answering "" for a file
     // we failed to read would let the next save replace it with nothing.
@@ -65,7 +81,7 @@ webview::Answer load_data_in(const fs::path& folder) {
 }
 
 webview::Answer save_data_in(const fs::path& folder, std::string_view json, std::string_view day) {
-    if (vault::vault_exists(folder)) return protected_workspace(folder);
+    if (vault::vault_exists(folder)) return save_protected(folder, json, day);
     if (auto made = files::make_folders(folder); !made.ok())
         return error_answer(files::could_not("create", folder, made.err));
     const fs::path path = folder / workspace_file_name;

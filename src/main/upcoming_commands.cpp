@@ -65,38 +65,7 @@ constexpr ArgSpec raw_body{"", Arg::raw};
 
 }  // namespace
 
-Answer cmd_list_templates(const Call&) {
-    const fs::path folder = services().data_folder();
-    if (vault::vault_exists(folder)) return error_answer(msg::not_available);
-    const fs::path templates = folder / "templates";
-    // No templates folder means no user templates; any other failure to look is an error, not an
-    // empty list.
-    if (auto entry = files::examine(templates); !entry.ok()) {
-        if (files::is_missing(entry.err)) return Answer::of_json(Json::array());
-        return error_answer(files::could_not("read", templates, entry.err));
-    }
-    return error_answer(msg::not_available);
-}
-
 Answer cmd_vault_setup(const Call& c) { return later(c, {{"name", Arg::text}, {"password", Arg::text}}); }
-Answer cmd_vault_change_password(const Call& c) {
-    return later(c, {{"current", Arg::text}, {"password", Arg::text}});
-}
-Answer cmd_vault_people(const Call& c) { return later(c, {}); }
-Answer cmd_vault_add_person(const Call& c) {
-    return later(c, {{"name", Arg::text}, {"role", Arg::text}, {"issuers", Arg::any}, {"rights", Arg::any},
-                     {"password", Arg::text}});
-}
-Answer cmd_vault_update_person(const Call& c) {
-    return later(c, {{"id", Arg::text}, {"name", Arg::text}, {"role", Arg::text}, {"issuers", Arg::any},
-                     {"rights", Arg::any}});
-}
-Answer cmd_vault_reset_password(const Call& c) {
-    return later(c, {{"id", Arg::text}, {"password", Arg::text}, {"mustChange", Arg::optional_boolean}});
-}
-Answer cmd_vault_remove_person(const Call& c) { return later(c, {{"id", Arg::text}}); }
-Answer cmd_vault_new_recovery(const Call& c) { return later(c, {}); }
-Answer cmd_vault_set_lock(const Call& c) { return later(c, {{"minutes", Arg::whole_number}}); }
 
 Answer cmd_media_list(const Call& c) { return later(c, {}); }
 Answer cmd_media_read(const Call& c) { return later(c, {{"id", Arg::text}}); }
@@ -118,9 +87,5 @@ Answer cmd_export_data(const Call& c) {
 Answer cmd_backup_now(const Call& c) { return later(c, {{"stamp", Arg::text}}); }
 Answer cmd_import_workspace(const Call& c) { return later(c, {raw_body}); }
 Answer cmd_add_pdf(const Call& c) { return later(c, {raw_body}); }
-
-Answer cmd_read_template(const Call& c) { return later(c, {{"id", Arg::text}}); }
-Answer cmd_save_template(const Call& c) { return later(c, {raw_body}); }
-Answer cmd_delete_template(const Call& c) { return later(c, {{"id", Arg::text}, {"day", Arg::text}}); }
 
 }  // namespace tarnwick::main

@@ -8,6 +8,7 @@
 #include "vault/activity_log.hpp"
 #include "vault/crypto.hpp"
 #include "vault/rights.hpp"
+#include "vault/rotation.hpp"
 #include "vault/signin.hpp"
 #include "vault/status.hpp"
 
@@ -19,10 +20,6 @@ using webview::Json;
 namespace {
 
 constexpr std::string_view recovery_id = "recovery";
-
-// Key upkeep after an admin's sign-in (finishing an interrupted key change, own keys for people
-// who lack them) comes with key rotation; a vault without rotation has nothing pending.
-Result<void> admin_key_upkeep(const fs::path&, vault::SignInState&) { return {}; }
 
 void log_failed_sign_in(const fs::path& folder, std::string_view person) {
     const std::string name = person == recovery_id ? "Recovery key" : vault::person_name_by_id(folder, person);
@@ -46,7 +43,7 @@ webview::Answer unlock_vault(const fs::path& folder, std::string_view person, st
     vault::SignInState& signed_in = **state;
     std::optional<std::string> upkeep_error;
     if (signed_in.role == "admin" && signed_in.admin)
-        if (auto upkeep = admin_key_upkeep(folder, signed_in); !upkeep) upkeep_error = upkeep.error().message;
+        if (auto upkeep = vault::admin_key_upkeep(folder, signed_in); !upkeep) upkeep_error = upkeep.error().message;
     const Clock& clock = *services().clock;
     (void)vault::log_activity(folder, signed_in, person == recovery_id ? "signin.recovery" : "signin", "",
                               Json::object(), clock);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -168,6 +169,105 @@ Op<bool> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bo
         }
     }
     if (int err = close_fd(fd)) return failed<bool>(err);
+    return {true, 0};
+}
+
+namespace {
+
+// Opens an entry that must be a regular file, without following a link or waiting on a pipe.
+// Answers the descriptor, or -1 with `err` set (EISDIR for a folder, EINVAL for other kinds).
+int open_regular(const fs::path& path, int flags, int& err, mode_t mode = 0) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+Op<Tail> read_tail(const fs::path& path, std::uint64_t max_bytes) {
+    if (int err = gate()) return failed<Tail>(err);
+    int err = 0;
+    const int fd = open_regular(path, O_RDONLY, err);
+    if (fd < 0) return failed<Tail>(err);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        ::close(fd);
+        return failed<Tail>(err);
+    }
+    Op<Tail> op;
+    op.value.size_bytes = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t take = std::min(op.value.size_bytes, max_bytes);
+    const std::uint64_t start = op.value.size_bytes - take;
+    op.value.bytes.resize(static_cast<std::size_t>(take));
+    std::size_t done = 0;
+    while (done < take) {
+        const ssize_t n = ::pread(fd, op.value.bytes.data() + done, static_cast<std::size_t>(take) - done,
+                                  static_cast<off_t>(start + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A file cut shorter meanwhile reads as an error, never as a tail with holes.
+            err = n < 0 ? errno : EIO;
+            ::close(fd);
+            return failed<Tail>(err);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return op;
+}
+
+Op<bool> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
+    if (int err = gate()) return failed<bool>(err);
+    int err = 0;
+    bool created = false;
+    int fd = open_regular(path, O_WRONLY | O_APPEND, err);
+    if (fd < 0 && err == ENOENT) {
+        fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, err, 0666);
+        created = fd >= 0;
+        // Made by someone else in between: append to theirs.
+        if (fd < 0 && err == EEXIST) fd = open_regular(path, O_WRONLY | O_APPEND, err);
+    }
+    if (fd < 0) return failed<bool>(err);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        ::close(fd);
+        return failed<bool>(err);
+    }
+    if ((err = write_fd_all(fd, bytes)) != 0) {
+        // Appends are serialised by the callers, so the old length is still where ours began.
+        const int cut = ::ftruncate(fd, st.st_size);
+        (void)cut;   // nothing better to do: the write's own error is the one to report
+        ::close(fd);
+        return failed<bool>(err);
+    }
+    if (sync) {
+        err = gate();
+        if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+        if (err) {
+            ::close(fd);
+            return failed<bool>(err);
+        }
+    }
+    if ((err = close_fd(fd)) != 0) return failed<bool>(err);
+    if (sync && created) {
+        if (auto s = sync_folder(folder_of(path)); !s.ok()) return s;
+    }
     return {true, 0};
 }
 

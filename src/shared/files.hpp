@@ -59,6 +59,24 @@ Op<bool> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bo
 /// written copy is removed again. Used for copies that must never replace an earlier one.
 Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes);
 
+/// The end of a file: its whole size and its last bytes.
+struct Tail {
+    std::uint64_t size_bytes = 0;
+    std::string bytes;   // the last min(size_bytes, max_bytes) bytes
+};
+
+/// The last `max_bytes` bytes of the regular file at `path`, for reading a long file from its
+/// end. A link in its place is not followed (ELOOP); a folder fails with EISDIR and any other
+/// kind of entry with EINVAL (opened without waiting, so a pipe put there cannot hang us).
+Op<Tail> read_tail(const fs::path& path, std::uint64_t max_bytes);
+
+/// Appends all bytes to the regular file at `path` in one write, creating it when missing; a link
+/// in its place is not followed (ELOOP), any other kind of entry fails with EINVAL. A write that
+/// fails part-way is cut back to the old length, so the file never keeps part of `bytes`. With
+/// `sync` the data is flushed to disk before the file is closed (one more counted operation), and
+/// a file this call created also has its folder flushed (one more), so it survives a power loss.
+Op<bool> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync);
+
 /// rename(2): replaces `to` in one step on the same file system.
 Op<bool> rename_over(const fs::path& from, const fs::path& to);
 
@@ -104,7 +122,7 @@ inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 // Test seam. Every operation above counts as one (write_all with sync counts two: the write and
-// the flush). A plan arms one operation number; counting is process-wide and thread-safe.
+// the flush; append with sync two, three when it creates the file). A plan arms one operation number; counting is process-wide and thread-safe.
 namespace seam {
 
 enum class Fault {

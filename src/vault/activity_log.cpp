@@ -65,10 +65,11 @@ Result<void> append_audit_line(const std::filesystem::path& folder, const Json& 
     const std::filesystem::path path = audit_log_path(folder);
     if (auto made = files::make_folders(path.parent_path()); !made.ok())
         return fail("Could not write the log: " + made.text());
-    const LogTail tail = read_log_tail(path);
+    const auto tail = read_log_tail(path);
+    if (!tail) return fail("Could not write the log: " + tail.error().message);
     // A line cut short by a crash stays a line of its own instead of swallowing this one.
-    std::string line = tail.ends_with_line_end ? "" : "\n";
-    line += next_line(tail, box) + "\n";
+    std::string line = tail->ends_with_line_end ? "" : "\n";
+    line += next_line(*tail, box) + "\n";
     if (auto appended = append_to_log(path, line); !appended)
         return fail("Could not write the log: " + appended.error().message);
     return {};
@@ -142,7 +143,9 @@ struct Checker {
 
 Json read_activity_log(const std::filesystem::path& folder, const SignInState& state) {
     auto content = files::read_all_text(audit_log_path(folder));
-    std::string text = content.ok() && text::is_valid_utf8(content.value) ? std::move(content.value) : std::string();
+    // Invalid sequences are replaced line by line rather than dropping the whole text: a single
+    // edited byte must show up as a damaged entry, never as an empty log that checks out.
+    std::string text = content.ok() ? text::to_valid_utf8(content.value) : std::string();
     Checker checker{state};
     std::size_t number = 0, begin = 0;
     while (begin < text.size()) {

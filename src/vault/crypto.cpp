@@ -214,6 +214,12 @@ Result<Bytes> vault_base64_decode(std::string_view text) {
 }
 
 Result<SecretBytes> vault_base64_decode_secret(std::string_view text) {
+    // libsodium 1.0.18 reads some bytes from 0x80 up as letters of the alphabet, so a second
+    // spelling of a key would pass. Refused here without a branch or a table per character, to
+    // keep the decoding of secrets constant-time.
+    unsigned char high_bits = 0;
+    for (char c : text) high_bits |= static_cast<unsigned char>(c);
+    if (high_bits & 0x80) return fail(std::string(msg::bad_base64));
     SecretBytes room(decoded_room(text));
     const auto length = decode_base64_into(text, room.span());
     if (!length) return fail(std::string(msg::bad_base64));

@@ -1,11 +1,5 @@
 #include "vault/log_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "shared/files.hpp"
 #include "shared/text.hpp"
 
@@ -13,26 +7,7 @@ namespace tarnwick::vault {
 
 namespace {
 
-constexpr std::size_t first_chunk_bytes = 65536;
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool read_at(int fd, std::string& into, std::size_t offset, std::size_t length) {
-    into.resize(length);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, into.data() + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+constexpr std::uint64_t first_chunk_bytes = 65536;
 
 enum class Search { found, none, need_more };
 
@@ -58,48 +33,27 @@ Search last_line_in(const std::string& tail, bool at_file_start, std::string& li
 
 }  // namespace
 
-LogTail read_log_tail(const std::filesystem::path& path) {
+Result<LogTail> read_log_tail(const std::filesystem::path& path) {
     LogTail out;
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    if (file.fd < 0) return out;
-    struct stat st{};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return out;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    std::string last;
-    if (!read_at(file.fd, last, size - 1, 1)) return out;
-    out.ends_with_line_end = last == "\n";
-
-    // Reads backwards in growing chunks until the last line is whole, however long it is.
-    std::string tail, chunk;
-    std::size_t start = size, chunk_bytes = first_chunk_bytes;
-    while (start > 0) {
-        const std::size_t take = std::min(chunk_bytes, start);
-        start -= take;
-        if (!read_at(file.fd, chunk, start, take)) return out;
-        tail.insert(0, chunk);
+    // Reads ever longer pieces of the end until the last line is whole, however long it is.
+    for (std::uint64_t want = first_chunk_bytes;; want *= 2) {
+        auto read = files::read_tail(path, want);
+        if (!read.ok()) {
+            if (files::is_missing(read.err)) return out;
+            return fail(read.text());
+        }
+        const files::Tail& tail = read.value;
+        if (tail.bytes.empty()) return out;
+        out.ends_with_line_end = tail.bytes.back() == '\n';
         std::string line;
-        const Search search = last_line_in(tail, start == 0, line);
+        const Search search = last_line_in(tail.bytes, tail.bytes.size() == tail.size_bytes, line);
         if (search == Search::found) out.last_line = std::move(line);
-        if (search != Search::need_more) break;
-        chunk_bytes *= 2;
+        if (search != Search::need_more) return out;
     }
-    return out;
 }
 
 Result<void> append_to_log(const std::filesystem::path& path, std::string_view bytes) {
-    Fd file{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)};
-    if (file.fd < 0) return fail(files::error_text(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(files::error_text(errno));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fdatasync(file.fd) != 0) return fail(files::error_text(errno));
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) return fail(files::error_text(errno));
+    if (auto appended = files::append(path, files::as_bytes(bytes), true); !appended.ok()) return fail(appended.text());
     return {};
 }
 

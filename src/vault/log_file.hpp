@@ -1,5 +1,5 @@
-// The two file operations of the activity log that the general file layer does not offer:
-// finding the last line without reading the whole log, and appending one line.
+// The two file operations of the activity log: finding the last line without reading the whole
+// log, and appending one line. Both go through the file layer, so tests can fail or end them.
 #pragma once
 
 #include <filesystem>
@@ -19,11 +19,13 @@ struct LogTail {
     bool ends_with_line_end = true;
 };
 
-/// The tail of the log at `path`; a log that cannot be opened has no lines.
-LogTail read_log_tail(const std::filesystem::path& path);
+/// The tail of the log at `path`; a log that does not exist has no lines. Any other failure to
+/// read it is the system's error text: chaining the next entry to nothing would break the log.
+Result<LogTail> read_log_tail(const std::filesystem::path& path);
 
-/// Appends `bytes` in one write to the file (created when missing) and flushes them to disk.
-/// A link in the log's place is not followed. Fails with the system's error text.
+/// Appends `bytes` in one write to the file (created when missing) and flushes them to disk; a
+/// failed write leaves no part of them. A link in the log's place is not followed. Fails with the
+/// system's error text.
 Result<void> append_to_log(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tarnwick::vault

@@ -81,21 +81,23 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         std::string want;
     };
     const std::string later = "error: This is not available yet.";
+    // The people commands check their arguments, then need someone signed in.
+    const std::string locked = "error: locked: sign in first.";
     const Row rows[] = {
         {"vault_setup", R"({"name":"Ann","password":"secret"})", later},
         {"vault_setup", R"({"name":"Ann"})",
          "error: invalid args `password` for command `vault_setup`: command vault_setup missing required key password"},
-        {"vault_change_password", R"({"current":"a","password":"b"})", later},
-        {"vault_people", "{}", later},
-        {"vault_add_person", R"({"name":"B","role":"editor","issuers":"all","rights":{},"password":"pw"})", later},
-        {"vault_update_person", R"({"id":"p","name":"B","role":"viewer","issuers":[],"rights":null})", later},
-        {"vault_reset_password", R"({"id":"p","password":"pw"})", later},
+        {"vault_change_password", R"({"current":"a","password":"b"})", locked},
+        {"vault_people", "{}", locked},
+        {"vault_add_person", R"({"name":"B","role":"editor","issuers":"all","rights":{},"password":"pw"})", locked},
+        {"vault_update_person", R"({"id":"p","name":"B","role":"viewer","issuers":[],"rights":null})", locked},
+        {"vault_reset_password", R"({"id":"p","password":"pw"})", locked},
         {"vault_reset_password", R"({"id":"p","password":"pw","mustChange":"yes"})",
          "error: invalid args `mustChange` for command `vault_reset_password`: invalid type: string \"yes\", "
          "expected a boolean"},
-        {"vault_remove_person", R"({"id":"p"})", later},
-        {"vault_new_recovery", "{}", later},
-        {"vault_set_lock", R"({"minutes":5000})", later},
+        {"vault_remove_person", R"({"id":"p"})", locked},
+        {"vault_new_recovery", "{}", locked},
+        {"vault_set_lock", R"({"minutes":5000})", locked},
         {"vault_set_lock", R"({"minutes":-1})",
          "error: invalid args `minutes` for command `vault_set_lock`: invalid value: integer `-1`, expected u32"},
         {"media_list", "{}", later},
@@ -108,8 +110,8 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"export_data", R"({"kind":"workspace","pdfs":1,"backups":false,"stamp":""})",
          "error: invalid args `pdfs` for command `export_data`: invalid type: integer `1`, expected a boolean"},
         {"backup_now", R"({"stamp":"2026-01-02-1200"})", later},
-        {"read_template", R"({"id":"tpl-1"})", later},
-        {"delete_template", R"({"id":"tpl-1","day":"2026-01-02"})", later},
+        {"read_template", R"({"id":"a.b"})", "error: Invalid template id."},
+        {"delete_template", R"({"id":"tpl-1","day":"2026-01-02"})", "json: null"},
         {"media_add", "{}", "error: Expected file contents."},
         {"ai_mask", "{}", "error: Expected file contents."},
     };
@@ -118,10 +120,11 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         EXPECT_EQ(run(r.name, r.args), r.want);
     }
     for (const char* raw : {"media_thumb_put", "media_add", "extras_install", "ai_mask", "import_workspace",
-                            "add_pdf", "save_template"}) {
+                            "add_pdf"}) {
         SCOPED_TRACE(raw);
         EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
     }
+    EXPECT_EQ(run_raw("save_template", "PK\3\4"), "error: Invalid template id.");
 }
 
 TEST_F(Dispatch, VaultStatusOfAPlainFolder) {
@@ -149,10 +152,10 @@ TEST_F(Dispatch, ListTemplates) {
               "error: Could not read " + (data / "templates").string() + ": Input/output error.");
     files::seam::reset();
     std::filesystem::create_directories(data / "templates");
-    EXPECT_EQ(run("list_templates"), "error: This is not available yet.");
+    EXPECT_EQ(run("list_templates"), "json: []");
     std::filesystem::remove(data / "templates");
     write_text(data / "vault.json", "{}");
-    EXPECT_EQ(run("list_templates"), "error: This is not available yet.");
+    EXPECT_EQ(run("list_templates"), "error: locked: sign in first.");
 }
 
 TEST_F(Dispatch, LogEvent) {

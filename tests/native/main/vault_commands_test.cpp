@@ -142,8 +142,9 @@ TEST_F(VaultCommands, ProtectedWorkspaceNeedsAPerson) {
     EXPECT_EQ(run("load_data"), "error: locked: sign in first.");
     EXPECT_EQ(run("save_data", R"({"json":"{}","day":"2026-01-02"})"), "error: locked: sign in first.");
     ASSERT_EQ(unlock(ed, "ed-password").substr(0, 6), "json: ");
-    EXPECT_EQ(run("load_data"), "error: This is not available yet.");
-    EXPECT_EQ(run("save_data", R"({"json":"{}","day":"2026-01-02"})"), "error: This is not available yet.");
+    EXPECT_EQ(run("load_data"), R"(json: "{\"clients\":[],\"documents\":[],\"invoices\":[],\"issuers\":[],\"persons\":[],\"version\":2}")");
+    EXPECT_EQ(run("save_data", R"({"json":"{}","day":"2026-01-02"})"),
+              R"(json: {"changed":["shared"],"created":[],"kept":[],"removed":[]})");
     EXPECT_FALSE(fs::exists(data / "invoices.json"));
 }
 
@@ -169,7 +170,7 @@ TEST_F(VaultCommands, ASignInBelongsToItsVault) {
     EXPECT_EQ(run("load_data"), "error: locked: sign in first.");
     write_text(first / "vault.json", kept);
     EXPECT_EQ(signed_in_id(), ann);
-    EXPECT_EQ(run("load_data"), "error: This is not available yet.");
+    EXPECT_EQ(run("load_data"), R"(json: "{\"clients\":[],\"documents\":[],\"invoices\":[],\"issuers\":[],\"persons\":[],\"version\":2}")");
 }
 
 TEST_F(VaultCommands, LogEventWritesForTheSignedInPerson) {

@@ -97,6 +97,9 @@ TEST_F(ActivityLog, Tampering) {
         {"a garbage line appended", [](auto& l) { l.push_back("{\"seq\":\"x\"}"); },
          {"6 0: Entries are out of order.", "6 0: This entry can't be read."}, 5},
         {"blank lines and CRLF ends", [](auto& l) { l[0] += "\r"; l.insert(l.begin() + 1, "   "); }, {}, 5},
+        // One byte that is not UTF-8 once made the whole log read as empty and fine.
+        {"a byte that is not UTF-8", [](auto& l) { l[2][l[2].find("\"box\":\"") + 20] = '\xff'; },
+         {"3 3: This entry can't be read.", "4 4: The entry before this one was changed."}, 4},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
