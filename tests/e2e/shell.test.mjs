@@ -2,9 +2,9 @@
 // be read and stays untouched, settings that survive a restart, the serial save queue, the close
 // guard, editor tabs, keyboard shortcuts and the right-click menu.
 //
-// The invoice editor is not built yet: edits go through the shell's own operations on
-// window.__tarnwickTest (present only while WebDriver drives the window), and the editor tabs
-// show the shell's plain editor pages.
+// Bursts of edits go through the shell's own operations on window.__tarnwickTest (present only
+// while WebDriver drives the window); the invoicing screens have tests of their own
+// (invoicing.test.mjs).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -303,7 +303,8 @@ test('right-click menus: an invoice row, a tab, and the page away from any recor
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
     await rightClick(session, 'tr[data-id="inv2"]');
-    assert.deepEqual(await menuItems(session), ['Invoice 2-2026', 'Open', 'Duplicate', '---', 'Delete…']);
+    // The row's own visible buttons come after Open, then what the list has no buttons for.
+    assert.deepEqual(await menuItems(session), ['Invoice 2-2026', 'Open', 'Mark paid', 'Send', 'PDF', 'Duplicate', '---', 'Delete…']);
     await press(session, KEY.Escape);
     assert.equal(await session.execute('return document.getElementById("cmenu").hidden;'), true);
 

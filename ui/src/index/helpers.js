@@ -9,8 +9,20 @@ export const pad = (n) => String(n).padStart(2, '0');
 /** The local date of a Date as YYYY-MM-DD. */
 export const iso = (date) => `${String(date.getFullYear()).padStart(4, '0')}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 
+// Today's text, kept until the next local midnight: lists ask for it once per invoice, and a
+// Date's local fields cost microseconds each in the webview.
+let day = { text: '', until: 0 };
+
 /** Today's local date: the day sent with every write. */
-export const today = () => iso(new Date());
+export function today() {
+  const now = Date.now();
+  if (now >= day.until || now < day.until - 86400000 * 2) {
+    const d = new Date(now);
+    const midnight = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+    day = { text: iso(d), until: midnight };
+  }
+  return day.text;
+}
 
 /** s (YYYY-MM-DD) plus n days, counted from local noon so a daylight-saving change never moves the day. */
 export const addDays = (s, n) => E.addDays(s, n);

@@ -5,6 +5,9 @@
 import './actions/shell.js';
 import './views/lists.js';
 import './views/editors.js';
+import './actions/invoices.js';
+import './actions/issuers.js';
+import './actions/clients.js';
 import { registerActions, registerSubmits, onChange, onInput } from './actions/registry.js';
 import { del, persist, put, saves } from './data.js';
 import { ask, toast } from './dom.js';

@@ -120,18 +120,25 @@ export function closeManyQuestion(S, list, docLabel, studioDirty) {
   return { title: `Close ${n} tab${n === 1 ? '' : 's'}?`, body: `${what} will be discarded.` };
 }
 
-/** New invoices open in tabs other than `self`, with the numbers they hold. */
+/**
+ * The numbers that new invoices open in other tabs than `self` hold: typed numbers from every
+ * tab, proposed ones from the tabs before self's (all tabs when self has none yet). So the
+ * proposals run in tab order and stay put while the user switches tabs: showing the first of
+ * two new invoices never moves it past the second, which would leave its number unused.
+ */
 export function openNumbers(S, self) {
   const out = [];
-  for (const t of S.tabs) {
-    if (t.kind !== 'edit') continue;
+  const own = S.tabs.findIndex((t) => t.kind === 'edit' && tabState(S, t).draft === self);
+  S.tabs.forEach((t, i) => {
+    if (t.kind !== 'edit') return;
     const d = tabState(S, t).draft;
-    if (!d || d === self || d.id || !d.number) continue;
+    if (!d || d === self || d.id || !d.number) return;
+    if (own >= 0 && i > own && !d.numberTouched) return;
     out.push({ issuerId: d.issuerId, number: d.number, date: d.date });
-  }
+  });
   return out;
 }
 
-/** The next number for an issuer that no saved invoice and no other open new invoice has. */
+/** The next number for an issuer that no saved invoice and no open new invoice before it has. */
 export const freeNumber = (S, issuer, date, self) =>
   E.nextNumber([...S.invoices, ...openNumbers(S, self)], issuer, date);
