@@ -1,6 +1,8 @@
 // The portable half of the command bridge: key check, upload pieces, arguments and answers.
 #include "webview/bridge.hpp"
 
+#include "shared/text.hpp"
+
 #include <zlib.h>
 
 #include <charconv>
@@ -265,8 +267,15 @@ IpcResponse Bridge::encode(Answer answer) const {
     try {
         switch (answer.kind) {
         case Answer::Kind::json: {
-            std::string text = answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-            out.body = to_bytes(text);
+            if (answer.value.is_string() && answer.value.get_ref<const std::string&>().size() >= compress_from_bytes) {
+                // A long text (the workspace) goes as its own bytes: escaping it as a JSON string
+                // here and parsing it again in the page would cost a few hundred milliseconds.
+                kind = "text";
+                type = "text/plain; charset=utf-8";
+                out.body = to_bytes(text::to_valid_utf8(answer.value.get_ref<const std::string&>()));
+            } else {
+                out.body = to_bytes(answer.value.dump(-1, ' ', false, Json::error_handler_t::replace));
+            }
             if (out.body.size() >= compress_from_bytes && out.body.size() <= UINT32_MAX) {
                 if (auto packed = gzip_fast(out.body)) {
                     out.body = std::move(*packed);

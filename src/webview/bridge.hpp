@@ -28,6 +28,8 @@
 //   native -> page   200, with
 //     x-tarnwick-answer: json    body = JSON text (gzip-compressed when 1 MiB or more, with
 //                                "x-tarnwick-encoding: gzip")
+//     x-tarnwick-answer: text    a JSON string answer of 1 MiB or more, sent as its UTF-8 bytes
+//                                (invalid sequences replaced), compressed the same way
 //     x-tarnwick-answer: raw     body = the bytes
 //     x-tarnwick-answer: error   body = one UTF-8 sentence
 //     plus Access-Control-Allow-Origin: <page origin> and Access-Control-Expose-Headers:

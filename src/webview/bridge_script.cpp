@@ -35,11 +35,13 @@ constexpr std::string_view script_body = R"JS(
   // answer comes, so the call never settles.
   async function readAnswer(response) {
     const kind = response.headers.get('x-tarnwick-answer');
-    if (kind === 'json') {
-      // Long answers come compressed; the webview inflates them natively.
+    if (kind === 'json' || kind === 'text') {
+      // Long answers come compressed; the webview inflates them natively. A long text answer is
+      // the text itself, not JSON.
       const body = response.headers.get('x-tarnwick-encoding') === 'gzip'
         ? new ResponseOf(response.body.pipeThrough(new Inflate('gzip'))) : response;
       const text = await body.text();
+      if (kind === 'text') return text;
       return text === '' ? null : parse(text);
     }
     if (kind === 'raw') return response.arrayBuffer();

@@ -305,12 +305,13 @@ TEST(Answers, EncodeKindAndCorsHeaders) {
     }
 }
 
-// Long JSON answers travel gzip-compressed and must inflate to exactly the JSON text.
+// Long JSON answers travel gzip-compressed and must inflate to exactly the JSON text; a long
+// text answer travels as the text itself (invalid UTF-8 replaced), compressed too.
 TEST(Answers, LongJsonTravelsCompressed) {
     Bridge bridge(key, origin);
     std::string workspace = "{\"invoices\":[";
     while (workspace.size() < 3 * 1024 * 1024) workspace += "{\"number\":\"INV-2026-0042\",\"notes\":\"Ђорђе\"},";
-    const Answer answer = Answer::of_json(Json(workspace));
+    const Answer answer = Answer::of_json(Json{{"workspace", workspace}});
     const std::string want = answer.value.dump();
     IpcResponse r = bridge.encode(answer);
     EXPECT_EQ(header(r, "x-tarnwick-answer"), "json");
@@ -328,6 +329,21 @@ TEST(Answers, LongJsonTravelsCompressed) {
     back.resize(z.total_out);
     inflateEnd(&z);
     EXPECT_EQ(back, want);
+
+    IpcResponse t = bridge.encode(Answer::of_json(Json(workspace + "\xff")));
+    EXPECT_EQ(header(t, "x-tarnwick-answer"), "text");
+    ASSERT_EQ(header(t, "x-tarnwick-encoding"), "gzip");
+    z_stream zt{};
+    ASSERT_EQ(inflateInit2(&zt, 15 + 16), Z_OK);
+    std::string text(workspace.size() + 8, '\0');
+    zt.next_in = t.body.data();
+    zt.avail_in = static_cast<uInt>(t.body.size());
+    zt.next_out = reinterpret_cast<Bytef*>(text.data());
+    zt.avail_out = static_cast<uInt>(text.size());
+    EXPECT_EQ(inflate(&zt, Z_FINISH), Z_STREAM_END);
+    text.resize(zt.total_out);
+    inflateEnd(&zt);
+    EXPECT_EQ(text, workspace + "\xEF\xBF\xBD");
 }
 
 TEST(Answers, InvalidUtf8InJsonIsReplacedNotThrown) {
