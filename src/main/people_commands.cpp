@@ -164,15 +164,31 @@ Answer cmd_vault_change_password(const Call& call) {
     return Answer::of_json(vault::signin_profile(state));
 }
 
-Answer cmd_vault_add_person(const Call& call) {
+// The person fields that adding and changing a person both take, read in the table's order.
+struct PersonArgs {
+    std::string name, role;
+    Json issuers, rights;
+};
+
+Result<PersonArgs> read_person_args(const Call& call) {
     auto name = args::text(call, "name");
-    if (!name) return error_answer(name.error());
+    if (!name) return name.error();
     auto role = args::text(call, "role");
-    if (!role) return error_answer(role.error());
+    if (!role) return role.error();
     auto issuers = args::any(call, "issuers");
-    if (!issuers) return error_answer(issuers.error());
+    if (!issuers) return issuers.error();
     auto rights = args::any(call, "rights");
-    if (!rights) return error_answer(rights.error());
+    if (!rights) return rights.error();
+    return PersonArgs{std::move(*name), std::move(*role), std::move(*issuers), std::move(*rights)};
+}
+
+Answer cmd_vault_add_person(const Call& call) {
+    auto person = read_person_args(call);
+    if (!person) return error_answer(person.error());
+    const std::string* name = &person->name;
+    const std::string* role = &person->role;
+    const Json* issuers = &person->issuers;
+    const Json* rights = &person->rights;
     auto password_arg = args::text(call, "password");
     if (!password_arg) return error_answer(password_arg.error());
     WipedText password{std::move(*password_arg)};
@@ -203,14 +219,12 @@ Answer cmd_vault_add_person(const Call& call) {
 Answer cmd_vault_update_person(const Call& call) {
     auto id = args::text(call, "id");
     if (!id) return error_answer(id.error());
-    auto name = args::text(call, "name");
-    if (!name) return error_answer(name.error());
-    auto role = args::text(call, "role");
-    if (!role) return error_answer(role.error());
-    auto issuers = args::any(call, "issuers");
-    if (!issuers) return error_answer(issuers.error());
-    auto rights = args::any(call, "rights");
-    if (!rights) return error_answer(rights.error());
+    auto person = read_person_args(call);
+    if (!person) return error_answer(person.error());
+    const std::string* name = &person->name;
+    const std::string* role = &person->role;
+    const Json* issuers = &person->issuers;
+    const Json* rights = &person->rights;
 
     Held held = hold();
     if (!held.state) return error_answer(msg::locked);
