@@ -1,5 +1,6 @@
 #include "shared/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -102,6 +104,35 @@ Op<Entry> examine(const fs::path& path) {
     op.value.is_folder = S_ISDIR(st.st_mode);
     op.value.is_file = S_ISREG(st.st_mode);
     op.value.size_bytes = static_cast<std::uint64_t>(st.st_size);
+    return op;
+}
+
+Op<std::vector<Named>> list_folder(const fs::path& folder) {
+    if (int err = gate()) return failed<std::vector<Named>>(err);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return failed<std::vector<Named>>(errno);
+    Op<std::vector<Named>> op;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (!entry) {
+            if (errno != 0) return failed<std::vector<Named>>(errno);
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        Named named{std::string(name)};
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st{};
+            if (::fstatat(::dirfd(listing.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+        }
+        named.is_file = type == DT_REG;
+        named.is_folder = type == DT_DIR;
+        op.value.push_back(std::move(named));
+    }
+    std::sort(op.value.begin(), op.value.end(), [](const Named& a, const Named& b) { return a.name < b.name; });
     return op;
 }
 

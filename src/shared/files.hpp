@@ -48,6 +48,17 @@ Op<Entry> examine(const fs::path& path);
 
 /// The whole file. A folder fails with EISDIR.
 Op<Bytes> read_all(const fs::path& path);
+
+/// One entry of a folder listing: its name and whether it is a plain file (links are not
+/// followed, so a link is neither a file nor a folder).
+struct Named {
+    std::string name;
+    bool is_file = false;
+    bool is_folder = false;
+};
+
+/// The entries of a folder, "." and ".." left out, sorted by name (byte order).
+Op<std::vector<Named>> list_folder(const fs::path& folder);
 /// The same into a string (no copy for callers that need text).
 Op<std::string> read_all_text(const fs::path& path);
 

@@ -1,6 +1,5 @@
 #include "vault/template_store.hpp"
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,17 +84,10 @@ Result<std::vector<std::string>> list_template_ids(const fs::path& folder, bool 
         if (files::is_missing(entry.err)) return ids;
         return fail(files::could_not("read", folder, entry.err));
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
-    if (!listing) return fail(files::could_not("read", folder, errno));
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(listing.get());
-        if (!entry) {
-            if (errno != 0) return fail(files::error_text(errno));
-            break;
-        }
-        if (std::string id = id_of_entry(entry->d_name, sealed); !id.empty()) ids.push_back(std::move(id));
-    }
+    auto listing = files::list_folder(folder);
+    if (!listing.ok()) return fail(files::could_not("read", folder, listing.err));
+    for (const files::Named& entry : listing.value)
+        if (std::string id = id_of_entry(entry.name, sealed); !id.empty()) ids.push_back(std::move(id));
     std::sort(ids.begin(), ids.end());
     return ids;
 }

@@ -150,6 +150,22 @@ TEST_F(Files, ExamineDoesNotFollowLinks) {
     EXPECT_TRUE(is_missing(examine(tmp / "file" / "below").err));   // ENOTDIR
 }
 
+TEST_F(Files, ListFolderSortsAndTellsFilesFromFoldersAndLinks) {
+    write_text(tmp / "b.zip", "b");
+    write_text(tmp / "A.zip", "a");
+    fs::create_directory(tmp / "sub");
+    fs::create_symlink(tmp / "b.zip", tmp / "c-link.zip");
+    auto listing = list_folder(tmp.path());
+    ASSERT_TRUE(listing.ok());
+    std::vector<std::string> names;
+    for (const auto& e : listing.value) names.push_back(e.name + (e.is_file ? ":file" : e.is_folder ? ":folder" : ":other"));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.zip:file", "b.zip:file", "c-link.zip:other", "sub:folder"}));
+    EXPECT_TRUE(is_missing(list_folder(tmp / "missing").err));
+    seam::reset({1, seam::Fault::fail_once, EIO});
+    EXPECT_EQ(list_folder(tmp.path()).err, EIO);
+    seam::reset();
+}
+
 TEST(ErrorText, IsASentence) {
     EXPECT_EQ(error_text(ENOENT), "No such file or directory.");
     EXPECT_EQ(error_text(EIO), "Input/output error.");
