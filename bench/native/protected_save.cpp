@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shared/json.hpp"
+#include "shared/os.hpp"
 #include "vault/crypto.hpp"
 #include "vault/rights.hpp"
 #include "vault/signin_state.hpp"
@@ -128,6 +129,7 @@ Json make_workspace() {
 }  // namespace
 
 int main() {
+    tarnwick::keep_freed_memory_for_reuse();   // as the program does at start
     char pattern[] = "/tmp/tarnwick-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     const fs::path folder = pattern;

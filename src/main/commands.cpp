@@ -12,6 +12,7 @@
 #include "main/log_event.hpp"
 #include "main/messages.hpp"
 #include "main/people_commands.hpp"
+#include "main/setup_command.hpp"
 #include "main/storage.hpp"
 #include "main/template_commands.hpp"
 #include "main/upcoming_commands.hpp"

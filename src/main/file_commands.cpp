@@ -2,9 +2,12 @@
 
 #include "main/answers.hpp"
 #include "main/args.hpp"
+#include "main/messages.hpp"
 #include "main/services.hpp"
+#include "main/sign_in_lock.hpp"
 #include "shared/files.hpp"
 #include "shared/text.hpp"
+#include "vault/folder_state.hpp"
 
 namespace tarnwick::main {
 
@@ -38,6 +41,15 @@ Result<PdfRequest> read_pdf_request(const webview::Call& call, bool with_bytes) 
     request.folder = services().data_folder() / pdf_folder_name(*folder);
     request.name = safe_file_name(*filename);
     return request;
+}
+
+// A protected folder is written to and looked into only by a signed-in person; the PDFs and
+// exported files these commands handle lie in it as plain files. A plain folder takes no lock.
+Result<void> require_person_in_protected_folder() {
+    const fs::path folder = services().data_folder();
+    if (!vault::vault_exists(folder)) return {};
+    if (!lock_sign_in().person_in(folder)) return fail(std::string(msg::locked));
+    return {};
 }
 
 }  // namespace
@@ -80,6 +92,7 @@ Result<void> reveal_in_explorer(Os& os, const fs::path& path, Reveal how) { retu
 webview::Answer cmd_save_pdf(const webview::Call& call) {
     auto place = read_pdf_request(call, true);
     if (!place) return error_answer(place.error());
+    if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
     if (auto made = files::make_folders(place->folder); !made.ok())
         return error_answer(files::could_not("create", place->folder, made.err));
     // Written beside the target and renamed, so a failed rewrite keeps the earlier PDF.
@@ -91,6 +104,7 @@ webview::Answer cmd_save_pdf(const webview::Call& call) {
 webview::Answer cmd_show_pdf(const webview::Call& call) {
     auto place = read_pdf_request(call, false);
     if (!place) return error_answer(place.error());
+    if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
     if (auto shown = reveal_in_explorer(*services().os, place->folder / place->name, Reveal::select); !shown)
         return error_answer(shown.error());
     return webview::Answer::null();
@@ -110,6 +124,7 @@ webview::Answer cmd_export_file(const webview::Call& call) {
     const std::string name = safe_file_name(header ? *header : std::string(default_export_name));
     auto body = expect_raw_body(call.payload);
     if (!body) return error_answer(body.error());
+    if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
     const fs::path folder = services().data_folder() / "Templates";
     if (auto made = files::make_folders(folder); !made.ok())
         return error_answer(files::could_not("create", folder, made.err));

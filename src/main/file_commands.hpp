@@ -1,5 +1,6 @@
 // Commands that write files the user asked for (PDFs, exported files) and hand things to the
-// desktop (file manager, mail handler). None needs a signed-in person.
+// desktop (file manager, mail handler). In a protected folder, saving a PDF, showing one and exporting
+// a file need a signed-in person like every other command that writes there.
 #pragma once
 
 #include <filesystem>

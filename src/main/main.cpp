@@ -10,6 +10,7 @@
 
 #include "ai/worker.hpp"
 #include "main/app.hpp"
+#include "shared/os.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ tarnwick::webview::AppSpec build_context_on_own_thread() {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--ai-mask") == 0) return tarnwick::ai::ai_mask_worker();
 
+    tarnwick::keep_freed_memory_for_reuse();
     std::string error;
     int code = tarnwick::webview::run_app(build_context_on_own_thread(), error);
     if (code < 0) {

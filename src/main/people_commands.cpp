@@ -10,6 +10,8 @@
 #include "main/messages.hpp"
 #include "main/services.hpp"
 #include "main/sign_in_lock.hpp"
+#include "media/media_handover.hpp"
+#include "media/media_lock.hpp"
 #include "vault/grants.hpp"
 #include "vault/keys.hpp"
 #include "vault/people.hpp"
@@ -81,9 +83,11 @@ Answer take_error(const Error& error) { return error_answer(error); }
 
 }  // namespace
 
-Result<void> hand_over_private_images(const fs::path&, const vault::SignInState&, std::string_view,
-                                      const vault::SecretBytes&) {
-    return {};
+Result<void> hand_over_private_images(const fs::path& folder, const vault::SignInState& admin,
+                                      std::string_view person_id, const vault::SecretBytes& own_key) {
+    // After the sign-in lock, which the caller holds: the order every media change takes them in.
+    std::lock_guard media_held(media::media_lock());
+    return media::hand_over_private_images(folder, admin, person_id, own_key);
 }
 
 Answer cmd_vault_people(const Call&) {

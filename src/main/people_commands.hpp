@@ -27,8 +27,8 @@ webview::Answer cmd_vault_change_password(const webview::Call& call);
 /// the shared library under their shared content ids, duplicates of shared images are dropped,
 /// and the private files are deleted only once the shared index is saved. Called with the sign-in
 /// lock held, before the person's entry is removed and their keys are replaced; an error ends
-/// the removal with its message. The media library provides the moving; until it exists there
-/// is no private image to hand over and this does nothing.
+/// the removal with its message. Takes the media lock for the move; a person without a private
+/// index has nothing to hand over.
 Result<void> hand_over_private_images(const std::filesystem::path& folder, const vault::SignInState& admin,
                                       std::string_view person_id, const vault::SecretBytes& own_key);
 

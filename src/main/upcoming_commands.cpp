@@ -65,8 +65,6 @@ constexpr ArgSpec raw_body{"", Arg::raw};
 
 }  // namespace
 
-Answer cmd_vault_setup(const Call& c) { return later(c, {{"name", Arg::text}, {"password", Arg::text}}); }
-
 Answer cmd_media_list(const Call& c) { return later(c, {}); }
 Answer cmd_media_read(const Call& c) { return later(c, {{"id", Arg::text}}); }
 Answer cmd_media_thumb(const Call& c) { return later(c, {{"id", Arg::text}}); }

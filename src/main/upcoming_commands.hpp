@@ -8,7 +8,6 @@
 
 namespace tarnwick::main {
 
-webview::Answer cmd_vault_setup(const webview::Call& call);
 webview::Answer cmd_media_list(const webview::Call& call);
 webview::Answer cmd_media_read(const webview::Call& call);
 webview::Answer cmd_media_thumb(const webview::Call& call);

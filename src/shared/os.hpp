@@ -28,4 +28,10 @@ struct Os {
 /// The desktop of this machine (os.linux.cpp).
 Os& system_os();
 
+/// Keeps memory freed by one large save or load for the next one instead of handing it back to
+/// the system after each: a workspace of thousands of invoices builds and frees trees of many
+/// megabytes on every save, and faulting them in again costs more than the parsing. Called once
+/// at program start.
+void keep_freed_memory_for_reuse();
+
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "shared/os.hpp"
 
 #include <gio/gio.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,6 +110,13 @@ struct LinuxOs final : Os {
 Os& system_os() {
     static LinuxOs os;
     return os;
+}
+
+void keep_freed_memory_for_reuse() {
+    // Freed memory stays with the process up to 256 MiB, and blocks below 32 MiB come from the
+    // heap, where they can be reused, rather than from mappings of their own.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 }  // namespace tarnwick

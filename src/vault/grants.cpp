@@ -1,5 +1,9 @@
 #include "vault/grants.hpp"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "vault/keys.hpp"
 #include "vault/signin_state.hpp"
 #include "vault/vault_file.hpp"
@@ -36,6 +40,28 @@ void reseal_escrow_to_current_audit_key(Json& entry, const SignInState& admin) {
     auto box = vault_base64_decode(json::json_get_str(entry, "ownEscrow"));
     if (!box || box_open(*admin.audit, *box)) return;
     if (auto own = open_own_escrow(entry, admin)) entry["ownEscrow"] = seal_key_to(admin.audit->public_key, own->view());
+}
+
+std::string pending_own_grant_name(const Json& entry) {
+    return std::string(key_name::next_prefix) + std::string(key_name::own_prefix) + json::json_get_str(entry, "id");
+}
+
+// The replacement of a person's own key while a change is pending: the one the admin holds, else
+// the one in escrow.
+std::optional<SecretBytes> pending_own_key(const Json& entry, const SignInState& admin) {
+    const std::string name = std::string(key_name::own_prefix) + json::json_get_str(entry, "id");
+    if (const auto held = admin.next_keys.find(name); held != admin.next_keys.end())
+        return SecretBytes::copy_of(held->second.view());
+    return open_own_next_escrow(entry, admin);
+}
+
+// Grants the pending own key to its owner, sealed to their current public key (a password reset
+// gives a new one), and escrows it to the current audit key.
+void grant_pending_own_key(Json& entry, ByteView person_public, const SignInState& admin) {
+    if (auto pending = pending_own_key(entry, admin)) {
+        entry["grants"][pending_own_grant_name(entry)] = seal_key_to(person_public, pending->view());
+        entry["ownNextEscrow"] = seal_key_to(admin.audit->public_key, pending->view());
+    }
 }
 
 }  // namespace
@@ -80,15 +106,17 @@ Result<void> rebuild_grants(Json& vault, const SignInState& admin) {
     }
     // The recovery entry has no own key: it is nobody's private space.
     for (Json* entry : people) {
-        if (!lacks(*entry, "own") && !lacks(*entry, "ownEscrow")) {
-            reseal_escrow_to_current_audit_key(*entry, admin);
-            continue;
-        }
         auto person_public = decode_public_key(json::json_get_str(*entry, "public"));
         if (!person_public) return person_public.error();
+        if (!lacks(*entry, "own") && !lacks(*entry, "ownEscrow")) {
+            reseal_escrow_to_current_audit_key(*entry, admin);
+            grant_pending_own_key(*entry, *person_public, admin);
+            continue;
+        }
         const SecretBytes own = SecretBytes::random(key_bytes);
         (*entry)["own"] = seal_key_to(*person_public, own.view());
         (*entry)["ownEscrow"] = seal_key_to(admin.audit->public_key, own.view());
+        entry->erase("ownNextEscrow");
     }
     return {};
 }

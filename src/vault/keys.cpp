@@ -169,8 +169,10 @@ Result<void> set_password(Json& entry, ByteView secret, ByteView admin_pub, std:
     return {};
 }
 
-std::optional<SecretBytes> open_own_escrow(const Json& entry, const SignInState& state) {
-    auto box = vault_base64_decode(json::json_get_str(entry, "ownEscrow"));
+namespace {
+
+std::optional<SecretBytes> open_escrow(const Json& entry, const char* field, const SignInState& state) {
+    auto box = vault_base64_decode(json::json_get_str(entry, field));
     if (!box) return std::nullopt;
     std::vector<const BoxKeyPair*> audit_keys;
     if (state.audit) audit_keys.push_back(&*state.audit);
@@ -182,6 +184,16 @@ std::optional<SecretBytes> open_own_escrow(const Json& entry, const SignInState&
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SecretBytes> open_own_escrow(const Json& entry, const SignInState& state) {
+    return open_escrow(entry, "ownEscrow", state);
+}
+
+std::optional<SecretBytes> open_own_next_escrow(const Json& entry, const SignInState& state) {
+    return open_escrow(entry, "ownNextEscrow", state);
 }
 
 }  // namespace tarnwick::vault

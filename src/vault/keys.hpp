@@ -97,5 +97,8 @@ Result<void> set_password(Json& entry, ByteView secret, ByteView admin_pub, std:
 /// The person's own data key from the entry's "ownEscrow", opened with the state's audit key or
 /// an earlier one; nothing when none opens it or it is not 32 bytes.
 std::optional<SecretBytes> open_own_escrow(const Json& entry, const SignInState& state);
+/// The same for the entry's "ownNextEscrow": the own key that replaces the current one while an
+/// own-key change is pending; nothing when there is none.
+std::optional<SecretBytes> open_own_next_escrow(const Json& entry, const SignInState& state);
 
 }  // namespace tarnwick::vault

@@ -1,6 +1,7 @@
 #include "vault/rotation.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -21,6 +22,86 @@ namespace {
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool change_pending(const SignInState& state) { return state.signing_next.has_value() || !state.next_keys.empty(); }
+
+std::string own_name_of(std::string_view person_id) { return std::string(key_name::own_prefix) + std::string(person_id); }
+
+// The people of the vault, without the recovery entry (which has no own key).
+std::vector<Json*> people_of(Json& vault) {
+    std::vector<Json*> people;
+    if (auto list = vault.find("people"); list != vault.end() && list->is_array())
+        for (Json& person : *list)
+            if (person.is_object() && json::json_get_str(person, "id") != "recovery") people.push_back(&person);
+    return people;
+}
+
+Json* person_entry(Json& vault, std::string_view id) {
+    for (Json* person : people_of(vault))
+        if (json::json_get_str(*person, "id") == id) return person;
+    return nullptr;
+}
+
+// An own-key change that vault.json shows as pending is part of this state's change too, so a
+// sign-in or rotation that did not start it still finishes it.
+void hold_pending_own_keys(Json& vault, SignInState& admin) {
+    for (Json* person : people_of(vault)) {
+        if (json::json_get_str(*person, "ownNextEscrow").empty()) continue;
+        const std::string name = own_name_of(json::json_get_str(*person, "id"));
+        if (admin.next_keys.count(name)) continue;
+        if (auto pending = open_own_next_escrow(*person, admin)) admin.next_keys.emplace(name, std::move(*pending));
+    }
+}
+
+// The current own keys of the people whose own key is being replaced, from their escrows: the
+// admin holds no one's own key but their own, and needs each to open that person's files.
+std::map<std::string, SecretBytes> current_own_keys(Json& vault, const SignInState& admin) {
+    std::map<std::string, SecretBytes> keys;
+    for (Json* person : people_of(vault)) {
+        const std::string name = own_name_of(json::json_get_str(*person, "id"));
+        if (!admin.next_keys.count(name)) continue;
+        if (auto own = open_own_escrow(*person, admin)) keys.emplace(name, std::move(*own));
+    }
+    return keys;
+}
+
+// The pending own keys become each person's "own" and "ownEscrow"; the pending forms go.
+Result<void> promote_own_keys(Json& vault, const SignInState& admin) {
+    for (const auto& [name, key] : admin.next_keys) {
+        if (!starts_with(name, key_name::own_prefix)) continue;
+        Json* person = person_entry(vault, std::string_view(name).substr(key_name::own_prefix.size()));
+        if (!person) continue;
+        if (!admin.audit) return fail(std::string(msg::only_admin));
+        auto person_public = decode_public_key(json::json_get_str(*person, "public"));
+        if (!person_public) return person_public.error();
+        (*person)["own"] = seal_key_to(*person_public, key.view());
+        (*person)["ownEscrow"] = seal_key_to(admin.audit->public_key, key.view());
+        person->erase("ownNextEscrow");
+    }
+    return {};
+}
+
+// Everyone whose own key the audit key opened gets a fresh pending one: whoever lost the audit key
+// could open all of them.
+void add_pending_own_keys(Json& vault, SignInState& admin, std::vector<std::string>& added) {
+    for (Json* person : people_of(vault)) {
+        const std::string name = own_name_of(json::json_get_str(*person, "id"));
+        if (admin.next_keys.count(name) || !open_own_escrow(*person, admin)) continue;
+        admin.next_keys.emplace(name, SecretBytes::random(key_bytes));
+        added.push_back(name);
+    }
+}
+
+// An earlier change was finished on vault.json as it stood on disk; the caller's copy takes the
+// own keys that finishing promoted, or it would grant and escrow the replaced ones again.
+void take_own_keys(Json& vault, Json& finished) {
+    for (Json* person : people_of(vault)) {
+        const Json* done = person_entry(finished, json::json_get_str(*person, "id"));
+        if (!done) continue;
+        for (const char* field : {"own", "ownEscrow", "ownNextEscrow"}) {
+            if (done->contains(field)) (*person)[field] = (*done)[field];
+            else person->erase(field);
+        }
+    }
+}
 
 // The lost names without "next:", each once.
 std::set<std::string> rotated_names(const std::vector<std::string>& lost) {
@@ -79,7 +160,8 @@ Bytes resigned_envelope(SealedFile file, const SigningKey& signer) {
 
 // One file sealed again (or only signed anew). Nothing written for a file that is not a sealed
 // envelope of this vault, or that no pending key concerns.
-Result<void> reseal_file(const fs::path& path, const SignInState& admin, const SigningKey& signer,
+Result<void> reseal_file(const fs::path& path, const SignInState& admin,
+                         const std::map<std::string, SecretBytes>& current_own, const SigningKey& signer,
                          const std::vector<Bytes>& verifying_keys) {
     auto read = files::read_all(path);
     if (!read.ok()) return fail("Could not read " + path.string() + ": " + read.text());
@@ -89,7 +171,9 @@ Result<void> reseal_file(const fs::path& path, const SignInState& admin, const S
     if (const auto next = admin.next_keys.find(file->key_name); next != admin.next_keys.end()) {
         const std::string header = sealed_header(file->kind, file->id, file->key_name);
         std::optional<Bytes> plain;
-        for (const SecretBytes* key : candidate_keys(admin, file->key_name))
+        std::vector<const SecretBytes*> keys = candidate_keys(admin, file->key_name);
+        if (const auto own = current_own.find(file->key_name); own != current_own.end()) keys.push_back(&own->second);
+        for (const SecretBytes* key : keys)
             if (auto opened = aead_open(*key, file->sealed, as_view(header))) {
                 plain = std::move(*opened);
                 break;
@@ -112,6 +196,9 @@ void promote_pending_keys(SignInState& admin) {
             admin.shared = std::move(key);
         } else if (starts_with(name, key_name::issuer_prefix)) {
             admin.issuer_keys[name.substr(key_name::issuer_prefix.size())] = std::move(key);
+        } else if (name == own_name_of(admin.id)) {
+            admin.own = std::move(key);
+            admin.own_name = name;
         }
     }
     admin.next_keys.clear();
@@ -147,6 +234,7 @@ struct StateUndo {
 }  // namespace
 
 Result<void> reseal_all(const fs::path& folder, SignInState& admin, Json& vault) {
+    hold_pending_own_keys(vault, admin);
     if (!change_pending(admin)) return {};
     auto verifying_keys = vault_signing_keys(vault);
     if (!verifying_keys) return verifying_keys.error();
@@ -155,8 +243,10 @@ Result<void> reseal_all(const fs::path& folder, SignInState& admin, Json& vault)
         if (auto listed = collect_bin_files(folder / root, paths); !listed) return listed;
     const std::optional<SigningKey>& signer = admin.signing_next ? admin.signing_next : admin.signing;
     if (!signer) return fail(std::string(msg::only_admin));
+    const std::map<std::string, SecretBytes> current_own = current_own_keys(vault, admin);
     for (const fs::path& path : paths)
-        if (auto done = reseal_file(path, admin, *signer, *verifying_keys); !done) return done;
+        if (auto done = reseal_file(path, admin, current_own, *signer, *verifying_keys); !done) return done;
+    if (auto promoted = promote_own_keys(vault, admin); !promoted) return promoted;
     promote_pending_keys(admin);
     return vault_regrant_save(folder, admin, vault);
 }
@@ -169,10 +259,12 @@ Result<void> rotate_keys(const fs::path& folder, SignInState& admin, Json& vault
     if (admin_lost && !(vault.contains("adminChain") && vault["adminChain"].is_array()))
         return fail(std::string(msg::vault_damaged));
 
+    hold_pending_own_keys(vault, admin);
     if (!names.empty() && change_pending(admin)) {
         auto on_disk = load_vault_trusted(folder, admin);
         if (!on_disk) return on_disk.error();
         if (auto finished = reseal_all(folder, admin, *on_disk); !finished) return finished;
+        take_own_keys(vault, *on_disk);
     }
 
     StateUndo undo;
@@ -192,6 +284,7 @@ Result<void> rotate_keys(const fs::path& folder, SignInState& admin, Json& vault
         admin.earlier_audit.push_back(std::move(*admin.audit));
         admin.audit = new_box_key_pair();
         undo.audit_replaced = true;
+        add_pending_own_keys(vault, admin, undo.new_next_names);
     }
     for (const std::string& name : names) {
         if (name != key_name::shared && !starts_with(name, key_name::issuer_prefix)) continue;
@@ -230,8 +323,7 @@ Result<void> admin_key_upkeep(const fs::path& folder, SignInState& admin) {
                     admin.own_name = std::string(key_name::own_prefix) + admin.id;
                 }
     }
-    if (change_pending(admin)) return reseal_all(folder, admin, *vault);
-    return {};
+    return reseal_all(folder, admin, *vault);
 }
 
 }  // namespace tarnwick::vault

@@ -30,7 +30,7 @@ struct SignInState {
 
     SecretBytes shared;
     std::map<std::string, SecretBytes> issuer_keys;   // issuer id -> key
-    std::map<std::string, SecretBytes> next_keys;     // key name ("shared", "issuer:<id>") -> key
+    std::map<std::string, SecretBytes> next_keys;     // key name ("shared", "issuer:<id>", "own:<id>") -> key
     std::optional<std::string> own_name;              // "own:<id>" when `own` is held
     SecretBytes own;
     std::optional<SigningKey> signing;

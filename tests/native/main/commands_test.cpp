@@ -84,7 +84,7 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
     // The people commands check their arguments, then need someone signed in.
     const std::string locked = "error: locked: sign in first.";
     const Row rows[] = {
-        {"vault_setup", R"({"name":"Ann","password":"secret"})", later},
+        {"vault_setup", R"({"name":"Ann","password":"secret"})", "error: Use at least 8 characters for the password."},
         {"vault_setup", R"({"name":"Ann"})",
          "error: invalid args `password` for command `vault_setup`: command vault_setup missing required key password"},
         {"vault_change_password", R"({"current":"a","password":"b"})", locked},

@@ -95,13 +95,15 @@ TEST_F(FileCommands, SavePdfArgumentErrors) {
 // A failed rewrite of a PDF keeps the earlier file whole.
 TEST_F(FileCommands, SavePdfDiskFaultKeepsTheOldFile) {
     const fs::path pdf = data / "Invoices" / "INV-1.pdf";
-    for (std::uint64_t at = 1; at <= 4; ++at) {
+    // Operation 1 looks for vault.json (a protected folder needs a signed-in person); the save
+    // itself starts at 2.
+    for (std::uint64_t at = 2; at <= 5; ++at) {
         SCOPED_TRACE("operation " + std::to_string(at));
         write_text(pdf, "old pdf");
         seam::reset({at, seam::Fault::fail_onward, ENOSPC});
         const std::string answer = save_pdf("INV-1.pdf", "new pdf");
         seam::reset();
-        if (at == 1)
+        if (at == 2)
             EXPECT_EQ(answer, "error: Could not create " + pdf.parent_path().string() + ": No space left on device.");
         else
             EXPECT_EQ(answer, "error: Could not write " + pdf.string() + ": No space left on device.");

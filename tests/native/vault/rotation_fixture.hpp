@@ -89,7 +89,8 @@ inline void expect_reads_all(const fs::path& folder, const vault::SignInState& r
 }
 
 /// Every secret a person could use to open something: their data keys (current and pending),
-/// own key, key pair, audit keys, and the own keys of others that an audit key opens.
+/// own key, key pair, audit keys, and the own keys of others (current and pending) that an audit
+/// key opens.
 struct CapturedKeys {
     std::vector<vault::SecretBytes> data_keys;
     std::vector<vault::BoxKeyPair> box_keys;
@@ -110,8 +111,10 @@ struct CapturedKeys {
         if (s.audit) box(*s.audit);
         for (const auto& k : s.earlier_audit) box(k);
         if (s.audit)
-            for (const Json& entry : vault_json["people"])
+            for (const Json& entry : vault_json["people"]) {
                 if (auto own = vault::open_own_escrow(entry, s)) data(*own);
+                if (auto next = vault::open_own_next_escrow(entry, s)) data(*next);
+            }
         return keys;
     }
 
@@ -152,15 +155,18 @@ inline std::size_t log_line_count(const fs::path& folder) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-/// No "next:" or "signingNext" grant and no "signingNext" public key: no key change is pending.
+/// No "next:" or "signingNext" grant, no "signingNext" public key and no "ownNextEscrow": no key
+/// change is pending.
 inline bool change_pending_on_disk(const fs::path& folder) {
     const Json vault = read_json(folder / "vault.json");
     if (vault["public"].contains("signingNext")) return true;
     std::vector<Json> entries(vault["people"].begin(), vault["people"].end());
     entries.push_back(vault["recovery"]);
-    for (const Json& entry : entries)
+    for (const Json& entry : entries) {
+        if (entry.contains("ownNextEscrow")) return true;
         for (const auto& [name, value] : entry["grants"].items())
             if (name.rfind("next:", 0) == 0 || name == "signingNext") return true;
+    }
     return false;
 }
 
