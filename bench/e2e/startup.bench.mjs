@@ -53,12 +53,14 @@ for (let run = 0; run < RUNS; run++) {
       while (!performance.getEntriesByName('tarnwick-ready').length) await new Promise((r) => setTimeout(r, 5));
       const nav = performance.getEntriesByType('navigation')[0];
       return { origin: performance.timeOrigin, ready: performance.getEntriesByName('tarnwick-ready')[0].startTime,
-        domReady: nav ? nav.domContentLoadedEventEnd : 0, count: window.__tarnwickTest?.S.invoices.length };
+        domReady: nav ? nav.domContentLoadedEventEnd : 0, count: window.__tarnwickTest?.S.invoices.length,
+        steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('tarnwick:'))
+          .map((m) => [m.name.slice('tarnwick:'.length), m.startTime]) };
     }`);
     if (marks.count !== INVOICES) throw new Error(`The page loaded ${marks.count} invoices.`);
     const started = Number(fs.readFileSync(path.join(folder.root, 'started'), 'utf8').trim()) / 1e6;
     totals.push(marks.origin + marks.ready - started);
-    pageParts.push({ toPage: marks.origin - started, domReady: marks.domReady, ready: marks.ready });
+    pageParts.push({ toPage: marks.origin - started, domReady: marks.domReady, ready: marks.ready, steps: marks.steps });
   } finally {
     await app.stop();
     fs.rmSync(folder.root, { recursive: true, force: true });
@@ -69,3 +71,9 @@ console.log(`process start to first interactive view: median ${median(totals).to
 console.log(`  process start to page navigation: median ${median(pageParts.map((p) => p.toPage)).toFixed(0)} ms`);
 console.log(`  navigation to scripts run (DOMContentLoaded): median ${median(pageParts.map((p) => p.domReady)).toFixed(0)} ms`);
 console.log(`  navigation to data loaded and drawn: median ${median(pageParts.map((p) => p.ready)).toFixed(0)} ms`);
+// The page's own steps (marks "tarnwick:<step>"), each as ms after navigation, in order of the first run.
+const stepNames = pageParts[0]?.steps.map(([name]) => name) ?? [];
+for (const name of stepNames) {
+  const at = pageParts.map((p) => p.steps.find(([n]) => n === name)?.[1]).filter((t) => t !== undefined);
+  console.log(`    ${name}: median ${median(at).toFixed(0)} ms after navigation`);
+}

@@ -7,6 +7,7 @@
 #include "main/commands.hpp"
 #include "main/data_folder.hpp"
 #include "main/sign_in_lock.hpp"
+#include "main/storage.hpp"
 #include "shared/text.hpp"
 #include "vault/crypto.hpp"
 
@@ -15,8 +16,10 @@ namespace tarnwick::main {
 namespace {
 
 // The window's data (local storage, caches) always lives in the default data folder, whatever
-// data-location.txt names, so view settings follow the program rather than the data.
+// data-location.txt names, so view settings follow the program rather than the data. The
+// workspace is read meanwhile, while the window and the page's processes start.
 std::string setup_main_window(webview::WindowOptions& window) {
+    start_early_read();
     window.webview_data_folder = default_data_folder() / "webview-data";
     return {};
 }

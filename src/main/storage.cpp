@@ -1,5 +1,12 @@
 #include "main/storage.hpp"
 
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <functional>
+#include <string>
+#include <thread>
+
 #include "main/answers.hpp"
 #include "main/args.hpp"
 #include "main/messages.hpp"
@@ -9,6 +16,7 @@
 #include "shared/text.hpp"
 #include "vault/folder_state.hpp"
 #include "vault/workspace_parts.hpp"
+#include "webview/bridge.hpp"
 
 namespace tarnwick::main {
 
@@ -58,15 +66,167 @@ void backup_once_per_day(const fs::path& folder, const fs::path& workspace, std:
     (void)files::write_new(copy, bytes.value);
 }
 
+// What tells one version of a file from another without reading it. A save replaces the file
+// (new inode); an edit in place changes the size or the change and modification times.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identity_of(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 }  // namespace
+
+struct EarlyRead::State {
+    std::mutex mutex;
+    std::condition_variable finished_cv;
+    bool finished = false;
+    // Set once the read finished well; kept only while the file stays as it was read.
+    std::optional<fs::path> file;
+    FileIdentity identity;
+    std::string text;
+    std::shared_ptr<const webview::PreparedText> prepared;
+
+    void wait() {
+        std::unique_lock lock(mutex);
+        finished_cv.wait(lock, [this] { return finished; });
+    }
+};
+
+namespace {
+
+// The file is looked at before and after reading: a write that came in between makes the read
+// worthless, and the caller then reads again itself.
+void read_early(EarlyRead::State& state, const std::function<std::optional<fs::path>()>& locate) {
+    std::optional<fs::path> file = locate();
+    std::optional<FileIdentity> before = file ? identity_of(*file) : std::nullopt;
+    std::string text;
+    std::shared_ptr<const webview::PreparedText> prepared;
+    bool good = false;
+    if (before) {
+        auto content = files::read_all_text(*file);
+        if (content.ok() && identity_of(*file) == before && text::is_valid_utf8(content.value)) {
+            text = std::move(content.value);
+            prepared = std::make_shared<const webview::PreparedText>(webview::prepare_text(text));
+            good = true;
+        }
+    }
+    std::lock_guard lock(state.mutex);
+    if (good) {
+        state.file = std::move(file);
+        state.identity = *before;
+        state.text = std::move(text);
+        state.prepared = std::move(prepared);
+    }
+    state.finished = true;
+    state.finished_cv.notify_all();
+}
+
+void start_reading(std::shared_ptr<EarlyRead::State> state, std::function<std::optional<fs::path>()> locate) {
+    std::thread([state = std::move(state), locate = std::move(locate)] {
+        try {
+            read_early(*state, locate);
+        } catch (...) {
+            // Out of memory, say: nothing is kept, and load_data reads the file as usual.
+            std::lock_guard lock(state->mutex);
+            state->file.reset();
+            state->finished = true;
+            state->finished_cv.notify_all();
+        }
+    }).detach();
+}
+
+}  // namespace
+
+EarlyRead::~EarlyRead() {
+    // The reading thread owns its state too; waiting here only keeps it from outliving a test's
+    // files.
+    if (state_) state_->wait();
+}
+
+void EarlyRead::start(const fs::path& file) {
+    start_located([file] { return std::optional<fs::path>(file); });
+}
+
+void EarlyRead::start_located(std::function<std::optional<fs::path>()> locate) {
+    auto state = std::make_shared<State>();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = state;
+    }
+    start_reading(std::move(state), std::move(locate));
+}
+
+std::optional<webview::Answer> EarlyRead::take(const fs::path& file) {
+    std::shared_ptr<State> state;
+    {
+        std::lock_guard lock(mutex_);
+        state = std::move(state_);
+        state_.reset();
+    }
+    if (!state) return std::nullopt;
+    state->wait();
+    std::lock_guard lock(state->mutex);
+    if (!state->file || *state->file != file || identity_of(file) != state->identity) return std::nullopt;
+    webview::Answer answer = webview::Answer::of_json(webview::Json(std::move(state->text)));
+    answer.prepared = std::move(state->prepared);
+    state->file.reset();
+    return answer;
+}
+
+void EarlyRead::wait_until_read() {
+    std::shared_ptr<State> state;
+    {
+        std::lock_guard lock(mutex_);
+        state = state_;
+    }
+    if (state) state->wait();
+}
+
+void EarlyRead::drop() {
+    std::lock_guard lock(mutex_);
+    state_.reset();
+}
+
+EarlyRead& early_read() {
+    static EarlyRead instance;
+    return instance;
+}
+
+void start_early_read() {
+    // Where the data lives is worked out on the reading thread too: the first look may probe the
+    // executable's folder.
+    early_read().start_located([]() -> std::optional<fs::path> {
+        const fs::path folder = services().data_folder();
+        if (vault::vault_exists(folder)) return std::nullopt;
+        return folder / workspace_file_name;
+    });
+}
 
 webview::Answer data_path_in(const fs::path& folder) {
     return text_answer((folder / workspace_file_name).string());
 }
 
 webview::Answer load_data_in(const fs::path& folder) {
-    if (vault::vault_exists(folder)) return load_protected(folder);
+    if (vault::vault_exists(folder)) {
+        early_read().drop();
+        return load_protected(folder);
+    }
     const fs::path path = folder / workspace_file_name;
+    if (auto early = early_read().take(path)) return std::move(*early);
     // Only a file that certainly does not exist is an empty workspace; answering "" for a file
     // we failed to read would let the next save replace it with nothing.
     if (auto entry = files::examine(path); !entry.ok()) {
@@ -81,6 +241,7 @@ webview::Answer load_data_in(const fs::path& folder) {
 }
 
 webview::Answer save_data_in(const fs::path& folder, std::string_view json, std::string_view day) {
+    early_read().drop();
     if (vault::vault_exists(folder)) return save_protected(folder, json, day);
     if (auto made = files::make_folders(folder); !made.ok())
         return error_answer(files::could_not("create", folder, made.err));

@@ -239,9 +239,7 @@ namespace {
 // WebKit hands a scheme response to the page in small chunks, one main-loop turn each, which
 // caps large answers at roughly 12-15 MiB/s. Workspace JSON shrinks about tenfold even at the
 // fastest zlib level, and the page inflates it natively (DecompressionStream), so long JSON
-// answers travel compressed.
-constexpr std::size_t compress_from_bytes = 1024 * 1024;
-
+// answers travel compressed (from compress_from_bytes on).
 std::optional<Bytes> gzip_fast(const Bytes& in) {
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
@@ -257,7 +255,23 @@ std::optional<Bytes> gzip_fast(const Bytes& in) {
     return out;
 }
 
+// Gzip-compresses `body` in place when it is long enough; true when it did.
+bool compress_long(Bytes& body) {
+    if (body.size() < compress_from_bytes || body.size() > UINT32_MAX) return false;
+    auto packed = gzip_fast(body);
+    if (!packed) return false;
+    body = std::move(*packed);
+    return true;
+}
+
 }  // namespace
+
+PreparedText prepare_text(std::string_view text) {
+    PreparedText out;
+    out.body = to_bytes(text::to_valid_utf8(text));
+    out.gzip = compress_long(out.body);
+    return out;
+}
 
 IpcResponse Bridge::encode(Answer answer) const {
     IpcResponse out;
@@ -272,15 +286,13 @@ IpcResponse Bridge::encode(Answer answer) const {
                 // here and parsing it again in the page would cost a few hundred milliseconds.
                 kind = "text";
                 type = "text/plain; charset=utf-8";
-                out.body = to_bytes(text::to_valid_utf8(answer.value.get_ref<const std::string&>()));
+                PreparedText ready = answer.prepared ? *answer.prepared
+                                                     : prepare_text(answer.value.get_ref<const std::string&>());
+                out.body = std::move(ready.body);
+                compressed = ready.gzip;
             } else {
                 out.body = to_bytes(answer.value.dump(-1, ' ', false, Json::error_handler_t::replace));
-            }
-            if (out.body.size() >= compress_from_bytes && out.body.size() <= UINT32_MAX) {
-                if (auto packed = gzip_fast(out.body)) {
-                    out.body = std::move(*packed);
-                    compressed = true;
-                }
+                compressed = compress_long(out.body);
             }
             break;
         }

@@ -166,6 +166,15 @@ private:
     UploadStore uploads_;
 };
 
+/// Answers of at least this many bytes travel gzip-compressed; a JSON string answer this long
+/// travels as its own bytes ("x-tarnwick-answer: text").
+inline constexpr std::size_t compress_from_bytes = 1024 * 1024;
+
+/// The body a long text answer travels as: its UTF-8 bytes (invalid sequences replaced),
+/// gzip-compressed at the fastest level from `compress_from_bytes` on. Safe from any thread, so a
+/// text known ahead of its call can be made ready early (Answer::prepared).
+PreparedText prepare_text(std::string_view text);
+
 /// True when `given` is exactly the invoke key. Takes the same time wherever the first difference
 /// is; an empty expected key matches nothing.
 bool key_matches(std::string_view expected, std::optional<std::string_view> given);

@@ -43,6 +43,13 @@ struct Payload {
     bool is_raw() const { return kind == Kind::raw; }
 };
 
+/// A long text answer already in the form it travels in (see Bridge::encode), made ahead of
+/// the call that asks for it.
+struct PreparedText {
+    Bytes body;          // the text's UTF-8 bytes, gzip-compressed when `gzip`
+    bool gzip = false;
+};
+
 /// Exactly one of these goes back to the page per call.
 struct Answer {
     enum class Kind { json, raw, error };
@@ -50,12 +57,15 @@ struct Answer {
     Json value;          // Kind::json (null for "nothing")
     Bytes bytes;         // Kind::raw
     std::string error;   // Kind::error: one English sentence
+    /// Kind::json with a string value only: that string as it travels, so the bridge sends it
+    /// without encoding it again. Must be exactly what encoding `value` would give.
+    std::shared_ptr<const PreparedText> prepared;
 
-    static Answer of_json(Json v) { return Answer{Kind::json, std::move(v), {}, {}}; }
+    static Answer of_json(Json v) { return Answer{Kind::json, std::move(v), {}, {}, {}}; }
     static Answer null() { return of_json(Json()); }
-    static Answer of_bytes(Bytes b) { return Answer{Kind::raw, Json(), std::move(b), {}}; }
+    static Answer of_bytes(Bytes b) { return Answer{Kind::raw, Json(), std::move(b), {}, {}}; }
     static Answer of_error(std::string sentence) {
-        return Answer{Kind::error, Json(), {}, std::move(sentence)};
+        return Answer{Kind::error, Json(), {}, std::move(sentence), {}};
     }
 };
 

@@ -20,8 +20,9 @@ constexpr std::string_view drop_gone = "The dropped file is no longer available.
 // A JSON text this long (load_data's workspace, say) takes tens of milliseconds to escape.
 constexpr std::size_t encode_inline_chars = 256 * 1024;
 
+// A text whose travelling form was made ahead of the call is ready to go.
 bool is_long_text(const Answer& answer) {
-    return answer.kind == Answer::Kind::json && answer.value.is_string() &&
+    return answer.kind == Answer::Kind::json && !answer.prepared && answer.value.is_string() &&
            answer.value.get_ref<const std::string&>().size() > encode_inline_chars;
 }
 

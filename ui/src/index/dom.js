@@ -40,12 +40,30 @@ export function setHtml(el, markup) {
   return true;
 }
 
-let closeWaiter = null;
+// One entry per showing of the dialog whose close event has not arrived yet, oldest first. The
+// close event comes a moment after close(): when another dialog is opened meanwhile, the late
+// event belongs to the earlier showing, not to the new one.
+const showings = [];
+let watching = false;
+
+function dialogClosed() {
+  const showing = showings.shift();
+  if (showing && !showing.done) {
+    showing.done = true;
+    showing.onClose?.(dlg().returnValue);
+  }
+}
 
 /** Closes the shared dialog, answering a pending question with "no". */
 export function closeDialog(value = '') {
   const d = dlg();
-  if (d?.open) d.close(value);
+  if (!d?.open) return;
+  d.close(value);
+  const showing = showings[showings.length - 1];
+  if (showing && !showing.done) {
+    showing.done = true;
+    showing.onClose?.(value);
+  }
 }
 
 /**
@@ -54,15 +72,23 @@ export function closeDialog(value = '') {
  */
 export function openDialog(markup, { wide = false, onClose } = {}) {
   const d = dlg();
+  if (!watching) {
+    d.addEventListener('close', dialogClosed);
+    watching = true;
+  }
+  // A showing replaced here, or closed with its close event still to come, is answered now:
+  // by then the dialog's return value is the new showing's.
+  const value = d.open ? 'cancel' : d.returnValue;
   if (d.open) d.close('cancel');
+  for (const showing of showings) {
+    if (!showing.done) {
+      showing.done = true;
+      showing.onClose?.(value);
+    }
+  }
   d.className = wide ? 'wide' : '';
   d.innerHTML = String(markup);
-  closeWaiter = onClose ?? null;
-  const waiter = closeWaiter;
-  d.addEventListener('close', () => {
-    if (closeWaiter === waiter) closeWaiter = null;
-    waiter?.(d.returnValue);
-  }, { once: true });
+  showings.push({ onClose, done: false });
   d.returnValue = '';
   d.showModal();
   return d;

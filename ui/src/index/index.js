@@ -8,8 +8,12 @@ import './views/editors.js';
 import './actions/invoices.js';
 import './actions/issuers.js';
 import './actions/clients.js';
+import './actions/protection.js';
+import './actions/people.js';
+import './actions/activity.js';
 import { registerActions, registerSubmits, onChange, onInput } from './actions/registry.js';
 import { del, persist, put, saves } from './data.js';
+import { setNow } from './idle.js';
 import { ask, toast } from './dom.js';
 import { registerEditor } from './editors.js';
 import { LOADERS, loadAll } from './load.js';
@@ -28,6 +32,7 @@ export { registerActions, registerSubmits, onChange, onInput, registerEditor, re
  */
 export const __test = Object.freeze({
   S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast,
+  idle: Object.freeze({ setNow }),
 });
 
 if (globalThis.navigator?.webdriver === true) {

@@ -127,11 +127,16 @@ export function setLanguages(list) {
 
 /** Reads the workspace text into S; throws what cannot be read or parsed. */
 async function readWorkspace(call) {
+  stepMark('load-data-asked');
   const text = await call('load_data', {});
+  stepMark('load-data-answered');
   for (const c of COLLECTIONS) S[c] = [];
   setLanguages([]);
   if (typeof text !== 'string' || !text.trim()) return;
-  const data = E.migrate(JSON.parse(text));
+  const parsed = JSON.parse(text);
+  stepMark('data-parsed');
+  const data = E.migrate(parsed);
+  stepMark('data-migrated');
   for (const c of COLLECTIONS) S[c] = data[c];
   setLanguages(data.languages);
 }
@@ -157,13 +162,16 @@ export async function loadAll() {
   }
   setScope(S.scope);
   const b = await builtins;
+  stepMark('builtins-loaded');
   S.templateProblems = b.problems.filter((p) => p.startsWith('Built-in') || p.startsWith('The built-in'));
   await LOADERS.extras();
+  stepMark('extras-loaded');
   const extra = await LOADERS.extraTemplates();
   const user = await LOADERS.userTemplates();
   S.templates = [...b.templates, ...extra, ...user];
   S.readyPacks = await readyPacks;
   await LOADERS.media();
+  stepMark('libraries-loaded');
   renderCache.clear();
   S.loaded = true;
   render();
@@ -172,6 +180,14 @@ export async function loadAll() {
 }
 
 let ready = false;
+
+/**
+ * Notes a step of start-up for the start-up benchmark, which reads the marks named "tarnwick:"
+ * + step. Only while automation drives the window, so a normal start records nothing.
+ */
+export function stepMark(step) {
+  if (globalThis.navigator?.webdriver === true) performance.mark?.(`tarnwick:${step}`);
+}
 
 /** Marks the first drawing of loaded data, for start-up timing. */
 export function markReady() {

@@ -6,7 +6,7 @@ import { ask, closeDialog, toast } from './dom.js';
 import { studioDirty } from './editors.js';
 import { watchEvents } from './events.js';
 import { anyDirty, onEnter, refreshVault, showLock } from './lock.js';
-import { builtinsOnly, loadAll, loadFonts, markReady, startLibraries } from './load.js';
+import { builtinsOnly, loadAll, loadFonts, markReady, startLibraries, stepMark } from './load.js';
 import { startFonts } from './previews.js';
 import { setScope, storedScope } from './scope.js';
 import { isLocked, render, viewOfHash } from './screen.js';
@@ -51,6 +51,7 @@ export function watchClose(win) {
 
 /** Starts the page. */
 export async function start(framework) {
+  stepMark('page-start');
   S.scope = storedScope();
   const hashView = viewOfHash(location.hash);
   if (hashView !== 'edit' && hashView !== 'issuer') S.view = hashView;
@@ -78,6 +79,7 @@ export async function start(framework) {
 
   S.dataPath = await command('data_path').catch(() => '');
   await refreshVault().catch(() => { S.vault = null; });
+  stepMark('vault-known');
   const v = S.vault;
   if (v?.protected && v.error) {
     S.loadError = String(v.error);

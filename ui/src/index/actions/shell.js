@@ -1,9 +1,8 @@
 // The shell's own actions: tabs, the shared dialog, theme, sidebar, the issuer switcher and the
-// data folder; and opening a saved invoice in its tab.
+// data folder's Open folder button; and opening a saved invoice in its tab.
 import { command, invoke } from '../bridge.js';
-import { closeDialog, openDialog, toast } from '../dom.js';
+import { closeDialog, toast } from '../dom.js';
 import { EDITORS } from '../editors.js';
-import { html } from '../html.js';
 import { errText } from '../helpers.js';
 import { setScope } from '../scope.js';
 import { render, syncDirty } from '../screen.js';
@@ -11,7 +10,6 @@ import { toggleSide } from '../side.js';
 import { S } from '../state.js';
 import { closeTab, openEditor, showTab, tabByN, tabOf } from '../tabs.js';
 import { currentTheme, nextTheme, setTheme } from '../theme.js';
-import { icon } from '../views/common.js';
 import { onChange, registerActions } from './registry.js';
 
 async function openDataFolder() {
@@ -21,16 +19,6 @@ async function openDataFolder() {
   } catch (e) {
     toast(`Could not open the folder: ${errText(e)}`);
   }
-}
-
-/** The folder of the data file's path. */
-export const folderOf = (path) => String(path).replace(/[\\/][^\\/]*$/, '');
-
-function dataDialog() {
-  openDialog(html`<div class="dhead"><span class="dbadge">${icon('database')}</span><div><h2>Data</h2><p class="hint">Where this app keeps your invoices.</p></div></div>
-    <section class="dsec"><h3>Location</h3><p class="path">${folderOf(S.dataPath) || 'Unknown'}</p>
-      <div class="acts"><button type="button" class="btn" data-act="open-data">${icon('folder')}Open folder</button></div></section>
-    <div class="dacts"><button type="button" class="btn primary" data-act="dlg-close">Close</button></div>`, { wide: true });
 }
 
 registerActions({
@@ -48,7 +36,6 @@ registerActions({
     document.querySelector('[data-act="side-toggle"]')?.focus();
   },
   'open-data': () => openDataFolder(),
-  data: () => dataDialog(),
   // A saved invoice opens in its tab, or in a new one beside the others.
   open: ({ id, inv }) => {
     if (!inv) return;
