@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "shared/files.hpp"
@@ -386,6 +387,20 @@ Result<void> write_changed_parts(const fs::path& folder, const DataParts& old_pa
 
 }  // namespace
 
+namespace {
+
+// The stored and the saved workspace are two trees of every record; freeing them takes tens of
+// milliseconds with thousands of invoices, so it happens on a thread of its own once the save
+// is done and the answer need not wait for it.
+void free_in_background(DataParts&& old_parts, DataParts&& new_parts) {
+    std::thread([old_parts = std::move(old_parts), new_parts = std::move(new_parts)]() mutable {
+        DataParts().swap(old_parts);
+        DataParts().swap(new_parts);
+    }).detach();
+}
+
+}  // namespace
+
 Result<SaveOutcome> save_data_protected(const fs::path& folder, std::string_view json_text, std::string_view day,
                                         SignInState& state) {
     if (!state.signing) return fail(std::string(msg::view_only));
@@ -430,6 +445,7 @@ Result<SaveOutcome> save_data_protected(const fs::path& folder, std::string_view
     }
     out.created = std::move(*added);
     out.removed = removed;
+    free_in_background(std::move(*old_parts), std::move(*new_parts));
     return out;
 }
 
