@@ -6,6 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp } from '../../tests/lib/app.mjs';
+import { dataFileText, migrate } from '../../ui/src/engine/index.js';
 
 const RUNS = Number(process.argv[2] ?? 5);
 const INVOICES = 10000;
@@ -37,7 +38,8 @@ function workspace(n) {
   return JSON.stringify({ version: 2, issuers, clients, invoices, documents: [], persons: [], languages: [] }, null, 2);
 }
 
-const text = workspace(INVOICES);
+// The workspace as the page itself writes it after its first save.
+const text = dataFileText(migrate(JSON.parse(workspace(INVOICES))));
 console.log(`workspace: ${INVOICES} invoices, ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MiB`);
 
 const totals = [];

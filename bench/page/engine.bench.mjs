@@ -51,8 +51,15 @@ console.log(`workspace: ${INVOICES} invoices x ${LINES} lines, ${(text.length / 
 
 const parsed = median(() => migrate(JSON.parse(text)));
 const migrated = median(() => migrate(raw));
+// The page hands its fresh parse result over, so records already in normal form are kept.
+const parsedOwned = median(() => migrate(JSON.parse(text), { owned: true }));
+const parseOnly = median(() => JSON.parse(text));
+const owned = median(() => migrate(parseOnly.result, { owned: true }));
 console.log(`migrate (normalise every record):          median ${migrated.ms.toFixed(1)} ms (target under 300 ms)`);
+console.log(`migrate of a handed-over current workspace: median ${owned.ms.toFixed(1)} ms`);
+console.log(`JSON.parse of the file text:               median ${parseOnly.ms.toFixed(1)} ms`);
 console.log(`parse + migrate from the file text:        median ${parsed.ms.toFixed(1)} ms`);
+console.log(`parse + migrate, parse result handed over: median ${parsedOwned.ms.toFixed(1)} ms`);
 const data = migrated.result;
 const next = median(() => nextNumber(data.invoices, data.issuers[0], '2026-06-01'));
 console.log(`nextNumber over 10,000 invoices:           median ${next.ms.toFixed(2)} ms (gives ${next.result})`);

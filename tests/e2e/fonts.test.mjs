@@ -23,12 +23,19 @@ test('the page reads the four built-in families with their faces in order', asyn
         families: catalogue.families.map((f) => f.family),
         loaded,
         unknown: set.load('No Such Family'),
+        // The page asks for its set at start, before the font library has loaded.
+        pageSet: await (async () => {
+          const S = window.__tarnwickTest.S;
+          for (let i = 0; i < 500 && !S.fonts; i++) await new Promise((r) => setTimeout(r, 10));
+          return S.fonts === set;
+        })(),
       };
     }`);
     assert.deepEqual(seen.base, [true, true, true, true], 'the four Tarnwick Sans faces');
     assert.deepEqual(seen.families, ['Inter', 'Roboto', 'Plus Jakarta Sans']);
     for (const family of seen.families) assert.deepEqual(seen.loaded[family], FACE_ORDER, family);
     assert.equal(seen.unknown, null);
+    assert.equal(seen.pageSet, true, 'the page draws with the same loaded set');
   });
 });
 
@@ -72,6 +79,7 @@ test('a face the catalogue lacks falls back to the nearest face of its family', 
   await withApp(t, {}, async ({ session, folder }) => {
     const out = await session.evaluate(`async (zip, inv, iss) => {
       const R = TarnwickRender;
+      await R.ready; // PDFLib comes after the page's first drawing
       const fonts = await R.fonts();
       const entry = TarnwickTemplates.unpack(new Uint8Array(zip), fflate);
       const r = await R.render(entry, inv, iss, { fonts, media: () => '' });

@@ -19,6 +19,7 @@ const DESIGNS = ['classic', 'modern', 'minimal'];
 const PAGE_HELPERS = `async () => {
   const entries = new Map();
   const R = TarnwickRender, T = TarnwickTemplates;
+  await R.ready;
   const fonts = await R.fonts();
   async function entryOf(id) {
     if (!entries.has(id)) {

@@ -189,3 +189,85 @@ test('migrate run twice changes nothing, on random workspaces', () => {
     assert.equal(twice.migrated, false, `a migrated file is version 2, seed ${seed}`);
   }
 });
+
+/** Migrates two fresh copies of raw, one handed over; both must give the same data, key order too. */
+function bothWays(raw) {
+  const text = JSON.stringify(raw);
+  const slow = withCountingIds(() => migrate(JSON.parse(text)));
+  const input = JSON.parse(text);
+  const fast = withCountingIds(() => migrate(input, { owned: true }));
+  return { slow, fast, input };
+}
+
+test('a handed-over workspace migrates to exactly what a copied one gives', () => {
+  const current = () => withoutFlag(readFixture('v2-legacy-template-and-doc-type-ids.expected.json'));
+  const hostile = (v) => JSON.parse(`{"__proto__": {"polluted": true}, "v": ${JSON.stringify(v)}}`);
+  const deep = (n) => (n === 0 ? 'x' : { a: deep(n - 1) });
+  // Each row puts one field of one record just off its normal form (or, marked keep, leaves it normal).
+  const rows = [
+    ['already current', () => {}],
+    ['invoice: frozen issuer missing though its issuer exists', (d) => { delete d.invoices[0].issuer; }],
+    ['invoice: frozen issuer null', (d) => { d.invoices[0].issuer = null; }],
+    ['invoice: client snapshot missing', (d) => { delete d.invoices[1].client; }],
+    ['invoice: client snapshot one field short', (d) => { delete d.invoices[1].client.duns; }],
+    ['invoice: client snapshot keys in another order', (d) => { const { name, contact, ...rest } = d.invoices[1].client; d.invoices[1].client = { contact, name, ...rest }; }],
+    ['invoice: client snapshot with an empty identifier', (d) => { d.invoices[1].client.ids = [{ label: '', value: '' }]; }],
+    ['invoice: frozen issuer with a lower-case accent', (d) => { d.invoices[0].issuer.template.accent = '#2f8de4'; }],
+    ['invoice: frozen issuer with a number as name', (d) => { d.invoices[0].issuer.name = 5; }],
+    ['invoice: frozen issuer with an extra key', (d) => { d.invoices[0].issuer.extra = 1; }],
+    ['invoice: empty issuer id', (d) => { d.invoices[2].issuerId = ''; }],
+    ['invoice: language that is no code', (d) => { d.invoices[2].language = 'english'; }],
+    ['invoice: hostile key in a line', (d) => { d.invoices[2].items = [hostile(1)]; }],
+    ['invoice: nesting past the copy limit', (d) => { d.invoices[2].extra = deep(120); }],
+    ['invoice: unknown issuer and no frozen one (normal)', (d) => { d.invoices[2].issuerId = 'gone'; delete d.invoices[2].issuer; }],
+    ['client: number as phone', (d) => { d.clients[0].phone = 5; }],
+    ['client: older free-text address', (d) => { d.clients[0].address = 'Old 1'; }],
+    ['client: language that is no code', (d) => { d.clients[0].language = 'german'; }],
+    ['document: no id', (d) => { delete d.documents[0].id; }],
+    ['document: line amount that does not match', (d) => { d.documents.find((x) => x.items).items[0].amount = 999; }],
+    ['document: older per-language type id', (d) => { d.documents[0].typeId = 'builtin:doc-letter-mk'; }],
+    ['person: contact kept from a client', (d) => { d.persons[0].contact = 'c'; }],
+    ['person: no issuer id', (d) => { delete d.persons[0].issuerId; }],
+    ['issuer: older per-language number key', (d) => { d.issuers[0].docNumbers = { 'builtin:doc-letter-mk': 'L-{n}' }; }],
+  ];
+  for (const [name, change] of rows) {
+    const raw = current();
+    change(raw);
+    const { slow, fast } = bothWays(raw);
+    assert.deepEqual(fast, slow, name);
+    assert.equal(JSON.stringify(fast), JSON.stringify(slow), `${name}: same key order`);
+  }
+});
+
+test('a handed-over workspace keeps only the records already in normal form', () => {
+  const raw = withoutFlag(readFixture('v2-legacy-template-and-doc-type-ids.expected.json'));
+  raw.invoices[1].client.duns = 7;
+  raw.clients.push({ name: 'No id' });
+  const { fast, input } = bothWays(raw);
+  const kept = (c) => fast[c].map((r) => input[c].includes(r));
+  assert.deepEqual(kept('invoices'), [true, false, true]);
+  assert.deepEqual(kept('clients'), [true, false]);
+  assert.ok(kept('documents').every(Boolean) && kept('persons').every(Boolean));
+});
+
+test('handed-over random workspaces, old and current, migrate as copied ones do', () => {
+  const seed = testSeed();
+  const rnd = seeded(seed);
+  for (let i = 0; i < 200; i++) {
+    const raw = randomWorkspace(rnd);
+    for (const [form, data] of [['as made', raw], ['current', JSON.parse(dataFileText(migrate(raw)))]]) {
+      const { slow, fast } = bothWays(data);
+      assert.equal(JSON.stringify(fast), JSON.stringify(slow), `workspace ${i} ${form}, seed ${seed}`);
+    }
+  }
+});
+
+test('a handed-over workspace with snapshots nested far too deep loads as a copied one does', () => {
+  // Two invoices with the same hostile frozen issuer: the second is compared with the first.
+  const deep = '{"a":'.repeat(50000) + '1' + '}'.repeat(50000);
+  const invoice = `{"id":"i","issuerId":"a","issuer":{"name":"A","bank":{"x":${deep}}},"client":{}}`;
+  const text = `{"issuers":[{"id":"a"}],"invoices":[${invoice},${invoice}]}`;
+  const slow = withCountingIds(() => migrate(JSON.parse(text)));
+  const fast = withCountingIds(() => migrate(JSON.parse(text), { owned: true }));
+  assert.equal(JSON.stringify(fast), JSON.stringify(slow));
+});

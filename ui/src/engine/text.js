@@ -56,6 +56,52 @@ export function cleanJson(v, depth = 0) {
   return out;
 }
 
+const isPlainObject = (v) => Object.getPrototypeOf(v) === Object.prototype;
+
+/**
+ * True when cleanJson(v, depth) would give a value equal to v in every key, order and
+ * prototype: no unsafe keys, no undefined, no holes in lists, plain objects only, and nothing
+ * nested past the depth where copying stops. Reads v without making anything.
+ */
+export function isCleanJson(v, depth = 0) {
+  if (v === undefined) return false;
+  if (v === null || typeof v !== 'object') return true;
+  if (depth >= MAX_COPY_DEPTH) return false;
+  if (Array.isArray(v)) {
+    for (let i = 0; i < v.length; i++) if (!isCleanJson(v[i], depth + 1)) return false;
+    return true;
+  }
+  if (!isPlainObject(v)) return false;
+  for (const key in v) {
+    if (!Object.prototype.hasOwnProperty.call(v, key)) return false;
+    if (UNSAFE_KEYS.has(key) || !isCleanJson(v[key], depth + 1)) return false;
+  }
+  return true;
+}
+
+/**
+ * True when the JSON value a holds the same keys in the same order and the same values as b,
+ * with plain objects and lists only. Used to keep a record that its normal form would repeat.
+ * Values nested past the depth where copying stops never count as the same.
+ */
+export function sameJson(a, b, depth = 0) {
+  if (a === null || typeof a !== 'object' || b === null || typeof b !== 'object') return Object.is(a, b);
+  if (depth >= MAX_COPY_DEPTH) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!(i in a) || !sameJson(a[i], b[i], depth + 1)) return false;
+    return true;
+  }
+  if (Array.isArray(b) || !isPlainObject(a)) return false;
+  const ka = Object.keys(a);
+  const kb = Object.keys(b);
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i++) {
+    if (ka[i] !== kb[i] || !sameJson(a[ka[i]], b[kb[i]], depth + 1)) return false;
+  }
+  return true;
+}
+
 /**
  * Copies the own keys of src over target (deep copies of the values), skipping unsafe keys and
  * keys that hold undefined (absent, as in JSON text).

@@ -3,6 +3,7 @@
 // into memory mode, where nothing is saved over it.
 import { invoke } from './bridge.js';
 import { errText } from './helpers.js';
+import { loadedForms, loadedFormsOwner } from './loaded-forms.js';
 import { lockedError } from './lock.js';
 import { E, R, T, libs } from './modules.js';
 import { renderCache } from './previews.js';
@@ -127,6 +128,7 @@ export function setLanguages(list) {
 
 /** Reads the workspace text into S; throws what cannot be read or parsed. */
 async function readWorkspace(call) {
+  loadedForms.forget();
   stepMark('load-data-asked');
   const text = await call('load_data', {});
   stepMark('load-data-answered');
@@ -135,8 +137,9 @@ async function readWorkspace(call) {
   if (typeof text !== 'string' || !text.trim()) return;
   const parsed = JSON.parse(text);
   stepMark('data-parsed');
-  const data = E.migrate(parsed);
+  const data = E.migrate(parsed, { owned: true });
   stepMark('data-migrated');
+  loadedForms.remember(parsed, data, loadedFormsOwner(S.vault));
   for (const c of COLLECTIONS) S[c] = data[c];
   setLanguages(data.languages);
 }

@@ -8,6 +8,7 @@ import { $, closeDialog, toast } from './dom.js';
 import { studioDirty } from './editors.js';
 import { html, raw } from './html.js';
 import { errText } from './helpers.js';
+import { loadedForms } from './loaded-forms.js';
 import { touch } from './idle.js';
 import { setLanguages } from './load.js';
 import { E, Icons } from './modules.js';
@@ -107,6 +108,7 @@ export function lockedError(e) {
   if (!vaultOn() || !errText(e).startsWith('locked:')) return false;
   S.vault.last = S.vault.me?.id ?? S.vault.last;
   S.vault.me = null;
+  loadedForms.forget();
   showLock('signin', 'Sign in again to continue.');
   return true;
 }
@@ -229,6 +231,7 @@ export async function lockNow(reason) {
     await command('vault_lock', { reason }).catch(() => {});
     Object.assign(S.vault, { me: null, last });
     Object.assign(S, { people: null, pdraft: null, preset: null, log: null });
+    loadedForms.forget();
     const dirty = anyDirty();
     LOCK_HOOKS.forgetMedia(!dirty);
     await refreshVault().catch(() => {});

@@ -16,6 +16,8 @@ import { S } from './state.js';
  * saved, false when not (the reason is already shown). quiet leaves out the success message.
  */
 export async function downloadPdf(inv, quiet = false) {
+  // The PDF library loads after the first drawing; a click that comes earlier waits for it.
+  if (S.dl) await R.ready;
   const pdf = libs().pdf;
   if (!S.dl || !pdf) {
     toast('PDF download is not available in this view.');

@@ -3,6 +3,7 @@
 // The page's side effects arrive as `env`, so the rules here run without a page.
 import { E } from './modules.js';
 import { errText } from './helpers.js';
+import { loadedForms, loadedFormsOwner } from './loaded-forms.js';
 
 const KIND = Object.freeze({
   invoices: 'invoice', clients: 'client', issuers: 'issuer', documents: 'document', persons: 'persons',
@@ -22,11 +23,14 @@ const KIND = Object.freeze({
 export function records(env) {
   const { S, queue } = env;
 
-  /** The data file text of the state as it is now. */
-  const workspaceText = () => E.dataFileText({
+  /**
+   * The data file text of the state as it is now. Records the load only normalised go in the
+   * form they were loaded in, so a person without the right to change them can still save.
+   */
+  const workspaceText = () => E.dataFileText(loadedForms.storedForms({
     issuers: S.issuers, clients: S.clients, invoices: S.invoices, documents: S.documents,
     persons: S.persons, languages: S.languages,
-  });
+  }, loadedFormsOwner(S.vault)));
 
   const keptOf = (answer) => (Array.isArray(answer?.kept) ? answer.kept : []);
 

@@ -30,10 +30,20 @@ export function toPdf(lib, result, { fonts, title, author } = {}) {
   });
 }
 
+/**
+ * Resolves once the PDF and font libraries (globals PDFLib and fontkit) can be used. Their
+ * scripts run before this one, so it is resolved from the start; users that need them await it
+ * all the same, so the libraries can move later without touching them.
+ */
+export const ready = Promise.resolve();
+
 let fontSet = null;
 
-/** The page's font set (Tarnwick Sans and the catalogue), loaded once; null without the font library. */
+/**
+ * The page's font set (Tarnwick Sans and the catalogue), loaded once the font library is there;
+ * null when the library or a base face could not be loaded.
+ */
 export function fonts() {
-  fontSet ??= startFontSet(globalThis.fontkit);
+  fontSet ??= ready.then(() => startFontSet(globalThis.fontkit));
   return fontSet;
 }
