@@ -345,18 +345,12 @@ test('idle lock: after the lock time without use the app locks, and unsaved work
     await typeInto(session, '#f-notes', 'Unsaved note before the lock');
     await until(session, 'return window.__tarnwickTest.S.dirty === true;', 'the unsaved flag');
 
-    // Six minutes pass on the page's clock; nothing is touched meanwhile.
-    await session.execute('window.__tarnwickTest.idle.setNow(() => Date.now() + 6 * 60000);');
+    // The page's clock runs 360 times faster: every real second is six minutes. Other tests'
+    // windows share this display and its pointer, so a real mouse move may still reach this
+    // page; any use more than a second before a check is then long past on the page's clock.
+    await session.execute('const t0 = Date.now(); window.__tarnwickTest.idle.setNow(() => t0 + (Date.now() - t0) * 360);');
     const lockedNote = 'return document.body.classList.contains("locked") && document.querySelector("#lk-form .hint")?.textContent;';
-    let note = await until(session, lockedNote, 'the idle lock', 30000).catch(() => null);
-    if (!note) {
-      // Another test's window covers this one, and the web view slows the timers of a covered
-      // page: the lock then comes when the window is seen again.
-      const hidden = await session.execute('return document.visibilityState;');
-      t.diagnostic(`the 20-second check did not run in 30 s (visibility: ${hidden}); showing the window again`);
-      await session.execute('document.dispatchEvent(new Event("visibilitychange")); window.dispatchEvent(new Event("focus"));');
-      note = await until(session, lockedNote, 'the idle lock', 5000);
-    }
+    const note = await until(session, lockedNote, 'the idle lock', 45000);
     assert.equal(note, 'Locked after 5 minutes without use.');
     await session.execute('window.__tarnwickTest.idle.setNow();');
     assert.equal(await session.execute('return window.__tarnwickTest.S.draft?.notes ?? null;'), 'Unsaved note before the lock', 'the draft waits in memory');

@@ -17,6 +17,9 @@ export function setNow(fn) {
   nowFn = typeof fn === 'function' ? fn : systemNow;
 }
 
+/** When the page was last used (milliseconds, on the clock in force). */
+export const lastUsed = () => lastUse;
+
 /** Marks the page as used now (every input event, and entering the app). */
 export function touch() {
   lastUse = now();
@@ -32,7 +35,17 @@ export function checkIdle(lock) {
   return due;
 }
 
-const USE_EVENTS = ['pointerdown', 'keydown', 'wheel', 'mousemove'];
+const USE_EVENTS = ['pointerdown', 'keydown', 'wheel'];
+
+// The web view sends a mouse move without any movement whenever the page under a resting pointer
+// changes (a redraw, a toast going away); only a pointer that really moved counts as use.
+let lastPoint = '';
+function pointerMoved(event) {
+  const point = `${event.screenX},${event.screenY}`;
+  if (point === lastPoint) return;
+  lastPoint = point;
+  touch();
+}
 
 /**
  * Listens for use anywhere in the document and starts the 20-second check (once). A window that
@@ -43,6 +56,7 @@ export function watchIdle(lock) {
   if (timer) return;
   const opts = { capture: true, passive: true };
   for (const type of USE_EVENTS) document.addEventListener(type, touch, opts);
+  document.addEventListener('mousemove', pointerMoved, opts);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') checkIdle(lock);
   });

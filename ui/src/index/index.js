@@ -13,7 +13,7 @@ import './actions/people.js';
 import './actions/activity.js';
 import { registerActions, registerSubmits, onChange, onInput } from './actions/registry.js';
 import { del, persist, put, saves } from './data.js';
-import { setNow } from './idle.js';
+import { lastUsed, setNow } from './idle.js';
 import { ask, toast } from './dom.js';
 import { registerEditor } from './editors.js';
 import { LOADERS, loadAll } from './load.js';
@@ -32,7 +32,7 @@ export { registerActions, registerSubmits, onChange, onInput, registerEditor, re
  */
 export const __test = Object.freeze({
   S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast,
-  idle: Object.freeze({ setNow }),
+  idle: Object.freeze({ setNow, lastUsed }),
 });
 
 if (globalThis.navigator?.webdriver === true) {
