@@ -51,9 +51,18 @@ async function click(session, css) {
 async function typeInto(session, css, text, { clear = false } = {}) {
   await session.waitFor(css);
   await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-  const el = await session.find(css);
-  if (clear) await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select();', css);
-  await el.type(text);
+  if (!clear) {
+    await (await session.find(css)).type(text);
+    return;
+  }
+  // A redraw between selecting and typing (a preview arriving, a busy machine) can drop the
+  // selection, and the typing then lands beside the old text: select and type again.
+  for (let attempt = 1; ; attempt++) {
+    await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select();', css);
+    await (await session.find(css)).type(text);
+    const value = await session.execute('return document.querySelector(arguments[0]).value;', css);
+    if (value === text || attempt === 3) return;
+  }
 }
 
 /** Chooses an option of a select by its value, as a click on the option does. */
