@@ -9,6 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
+import { click, typeInto } from '../lib/page-actions.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
@@ -36,34 +37,6 @@ async function until(session, body, what, timeoutMs = 10000, ...args) {
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, `invoicing-${name}.png`), await session.screenshot());
-
-/**
- * Clicks what css names as a person would: scrolled to the middle of the window first, so the
- * sticky button row of the editor never covers it.
- */
-async function click(session, css) {
-  await session.waitFor(css);
-  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-  await (await session.find(css)).click();
-}
-
-/** Types into a field, replacing what it holds when clear is set. */
-async function typeInto(session, css, text, { clear = false } = {}) {
-  await session.waitFor(css);
-  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-  if (!clear) {
-    await (await session.find(css)).type(text);
-    return;
-  }
-  // A redraw between selecting and typing (a preview arriving, a busy machine) can drop the
-  // selection, and the typing then lands beside the old text: select and type again.
-  for (let attempt = 1; ; attempt++) {
-    await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select();', css);
-    await (await session.find(css)).type(text);
-    const value = await session.execute('return document.querySelector(arguments[0]).value;', css);
-    if (value === text || attempt === 3) return;
-  }
-}
 
 /** Chooses an option of a select by its value, as a click on the option does. */
 const choose = (session, select, value) => click(session, `${select} option[value="${value}"]`);

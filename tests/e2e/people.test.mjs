@@ -9,37 +9,13 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** Polls a page expression (a function body returning a value) until it is truthy. */
-async function until(session, body, what, timeoutMs = 15000, ...args) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await session.execute(body, ...args).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
-    await sleep(50);
-  }
-}
-
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, `people-${name}.png`), await session.screenshot());
-
-async function click(session, css) {
-  await session.waitFor(css);
-  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-  await (await session.find(css)).click();
-}
-
-async function typeInto(session, css, text, { clear = false } = {}) {
-  await session.waitFor(css);
-  if (clear) await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select();', css);
-  await (await session.find(css)).type(text);
-}
 
 const text = (session, css) => session.execute('return document.querySelector(arguments[0])?.innerText ?? null;', css);
 const toastIs = (session, want) => until(session, 'return document.getElementById("toast").textContent === arguments[0];', `the toast "${want}"`, 15000, want);

@@ -7,33 +7,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** Polls a page expression (a function body returning a value) until it is truthy. */
-async function until(session, body, what, timeoutMs = 15000, ...args) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await session.execute(body, ...args).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
-    await sleep(50);
-  }
-}
-
-async function click(session, css) {
-  await session.waitFor(css);
-  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-  await (await session.find(css)).click();
-}
-
-async function typeInto(session, css, text) {
-  await session.waitFor(css);
-  await (await session.find(css)).type(text);
-}
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the data to load');
 

@@ -1,0 +1,41 @@
+// What the end-to-end tests do in the page as a person would: wait for a state, click, type.
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Polls a page expression (a function body returning a value) until it is truthy. */
+export async function until(session, body, what, timeoutMs = 15000, ...args) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await session.execute(body, ...args).catch(() => null);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
+    await sleep(50);
+  }
+}
+
+/**
+ * Clicks what css names, scrolled to the middle of the window first, so a sticky button row never
+ * covers it.
+ */
+export async function click(session, css) {
+  await session.waitFor(css);
+  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
+  await (await session.find(css)).click();
+}
+
+/** Types into a field, replacing what it holds when clear is set. */
+export async function typeInto(session, css, text, { clear = false } = {}) {
+  await session.waitFor(css);
+  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
+  if (!clear) {
+    await (await session.find(css)).type(text);
+    return;
+  }
+  // A redraw between selecting and typing (a preview arriving, a busy machine) can drop the
+  // selection, and the typing then lands beside the old text: select and type again.
+  for (let attempt = 1; ; attempt++) {
+    await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select();', css);
+    await (await session.find(css)).type(text);
+    const value = await session.execute('return document.querySelector(arguments[0]).value;', css);
+    if (value === text || attempt === 3) return;
+  }
+}
