@@ -5,9 +5,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <span>
 
 namespace tarnwick::webview {
 
@@ -240,7 +242,7 @@ namespace {
 // caps large answers at roughly 12-15 MiB/s. Workspace JSON shrinks about tenfold even at the
 // fastest zlib level, and the page inflates it natively (DecompressionStream), so long JSON
 // answers travel compressed (from compress_from_bytes on).
-std::optional<Bytes> gzip_fast(const Bytes& in) {
+std::optional<Bytes> gzip_fast(std::span<const std::uint8_t> in) {
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
     Bytes out(deflateBound(&z, static_cast<uLong>(in.size())));
@@ -255,13 +257,46 @@ std::optional<Bytes> gzip_fast(const Bytes& in) {
     return out;
 }
 
-// Gzip-compresses `body` in place when it is long enough; true when it did.
-bool compress_long(Bytes& body) {
+// Where a part that would end at `end` ends instead: never inside a UTF-8 sequence, so each
+// part of a text decodes on its own.
+std::size_t part_end(const Bytes& body, std::size_t end) {
+    if (end >= body.size()) return body.size();
+    std::size_t at = end;
+    // At most three continuation bytes follow a lead byte.
+    while (at > end - std::min<std::size_t>(end, 3) && (body[at] & 0xC0) == 0x80) --at;
+    return (body[at] & 0xC0) == 0x80 ? end : at;
+}
+
+// Gzip-compresses `body` in place when it is long enough, as `compressed_parts` members of
+// about equal input each, and notes the members' sizes in `parts`; true when it did.
+bool compress_long(Bytes& body, std::vector<std::size_t>& parts) {
     if (body.size() < compress_from_bytes || body.size() > UINT32_MAX) return false;
-    auto packed = gzip_fast(body);
-    if (!packed) return false;
-    body = std::move(*packed);
+    const std::size_t step = (body.size() + compressed_parts - 1) / compressed_parts;
+    Bytes packed;
+    std::vector<std::size_t> sizes;
+    std::size_t at = 0;
+    for (std::size_t part = 1; part <= compressed_parts && at < body.size(); ++part) {
+        // Each cut aims at its even share of the whole, so a cut moved back to a character's
+        // start only lengthens the next part.
+        const std::size_t end = part == compressed_parts ? body.size() : part_end(body, part * step);
+        auto member = gzip_fast(std::span<const std::uint8_t>(body).subspan(at, end - at));
+        if (!member) return false;
+        packed.insert(packed.end(), member->begin(), member->end());
+        sizes.push_back(member->size());
+        at = end;
+    }
+    body = std::move(packed);
+    parts = std::move(sizes);
     return true;
+}
+
+std::string parts_text(const std::vector<std::size_t>& parts) {
+    std::string out;
+    for (std::size_t size : parts) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(size);
+    }
+    return out;
 }
 
 }  // namespace
@@ -269,13 +304,14 @@ bool compress_long(Bytes& body) {
 PreparedText prepare_text(std::string_view text) {
     PreparedText out;
     out.body = to_bytes(text::to_valid_utf8(text));
-    out.gzip = compress_long(out.body);
+    out.gzip = compress_long(out.body, out.parts);
     return out;
 }
 
 IpcResponse Bridge::encode(Answer answer) const {
     IpcResponse out;
     bool compressed = false;
+    std::vector<std::size_t> parts;
     std::string_view kind = "json";
     std::string_view type = "application/json";
     try {
@@ -290,9 +326,10 @@ IpcResponse Bridge::encode(Answer answer) const {
                                                      : prepare_text(answer.value.get_ref<const std::string&>());
                 out.body = std::move(ready.body);
                 compressed = ready.gzip;
+                parts = std::move(ready.parts);
             } else {
                 out.body = to_bytes(answer.value.dump(-1, ' ', false, Json::error_handler_t::replace));
-                compressed = compress_long(out.body);
+                compressed = compress_long(out.body, parts);
             }
             break;
         }
@@ -316,9 +353,13 @@ IpcResponse Bridge::encode(Answer answer) const {
     out.headers = {{"Content-Type", std::string(type)},
                    {std::string(answer_header), std::string(kind)},
                    {"Access-Control-Allow-Origin", page_origin_},
-                   {"Access-Control-Expose-Headers", std::string(answer_header) + ", " + std::string(encoding_header)},
+                   {"Access-Control-Expose-Headers", std::string(answer_header) + ", " + std::string(encoding_header) +
+                                                         ", " + std::string(parts_header)},
                    {"Cache-Control", "no-store"}};
-    if (compressed) out.headers.emplace_back(std::string(encoding_header), "gzip");
+    if (compressed) {
+        out.headers.emplace_back(std::string(encoding_header), "gzip");
+        out.headers.emplace_back(std::string(parts_header), parts_text(parts));
+    }
     return out;
 }
 

@@ -27,14 +27,17 @@
 //
 //   native -> page   200, with
 //     x-tarnwick-answer: json    body = JSON text (gzip-compressed when 1 MiB or more, with
-//                                "x-tarnwick-encoding: gzip")
+//                                "x-tarnwick-encoding: gzip" and "x-tarnwick-parts: a,b,...":
+//                                the body is that many gzip members of a, b, ... bytes, each
+//                                inflated on its own; the text is their inflated bytes in order,
+//                                and no member ends inside a UTF-8 sequence)
 //     x-tarnwick-answer: text    a JSON string answer of 1 MiB or more, sent as its UTF-8 bytes
 //                                (invalid sequences replaced), compressed the same way
 //     x-tarnwick-answer: raw     body = the bytes
 //     x-tarnwick-answer: error   body = one UTF-8 sentence
 //     plus Access-Control-Allow-Origin: <page origin> and Access-Control-Expose-Headers:
-//     x-tarnwick-answer. A request without the right key gets 403 and no answer header: nothing
-//     ran, and the page leaves that call unsettled.
+//     x-tarnwick-answer, x-tarnwick-encoding, x-tarnwick-parts. A request without the right key
+//     gets 403 and no answer header: nothing ran, and the page leaves that call unsettled.
 #pragma once
 
 #include <chrono>
@@ -68,6 +71,7 @@ inline constexpr std::string_view answer_header = "x-tarnwick-answer";
 inline constexpr std::string_view encoding_header = "x-tarnwick-encoding";
 inline constexpr std::string_view upload_header = "x-tarnwick-upload";
 inline constexpr std::string_view pieces_header = "x-tarnwick-pieces";
+inline constexpr std::string_view parts_header = "x-tarnwick-parts";
 
 /// One request of the "ipc" scheme as WebKit hands it over.
 struct IpcRequest {
@@ -170,9 +174,14 @@ private:
 /// travels as its own bytes ("x-tarnwick-answer: text").
 inline constexpr std::size_t compress_from_bytes = 1024 * 1024;
 
+/// A compressed answer is cut into this many parts of about equal size, each its own gzip
+/// member, so the page can inflate them side by side.
+inline constexpr std::size_t compressed_parts = 4;
+
 /// The body a long text answer travels as: its UTF-8 bytes (invalid sequences replaced),
-/// gzip-compressed at the fastest level from `compress_from_bytes` on. Safe from any thread, so a
-/// text known ahead of its call can be made ready early (Answer::prepared).
+/// gzip-compressed at the fastest level from `compress_from_bytes` on, in `compressed_parts`
+/// members. Safe from any thread, so a text known ahead of its call can be made ready early
+/// (Answer::prepared).
 PreparedText prepare_text(std::string_view text);
 
 /// True when `given` is exactly the invoke key. Takes the same time wherever the first difference

@@ -16,6 +16,9 @@ constexpr std::string_view script_body = R"JS(
   const { stringify, parse } = JSON;
   const ResponseOf = window.Response;
   const Inflate = window.DecompressionStream;
+  const WorkerOf = window.Worker;
+  const BlobOf = window.Blob;
+  const objectUrl = URL.createObjectURL.bind(URL);
   const encodeComponent = encodeURIComponent;
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
@@ -31,16 +34,130 @@ constexpr std::string_view script_body = R"JS(
   const post = (path, body, headers) =>
     fetchNative(BASE + path, { method: 'POST', body, headers: { ...headers, 'x-tarnwick-key': KEY } });
 
+  // Long answers come compressed, in parts (x-tarnwick-parts) that inflate independently.
+  // Inflating tens of megabytes takes a few hundred milliseconds, so the parts go to workers of
+  // our own, side by side, while the page goes on (at start-up it still has its scripts to run);
+  // where no worker can be had, they are inflated here.
+  const INFLATERS = 4;
+  // Only the first part may start with a byte order mark to drop, as a whole text's would be.
+  // A part goes into the inflater as one write: a blob's stream of small chunks inflates several
+  // times slower.
+  const INFLATER_SOURCE = `onmessage = async (e) => {
+    const { id, packed, first } = e.data;
+    try {
+      const inflater = new DecompressionStream('gzip');
+      const writer = inflater.writable.getWriter();
+      writer.write(new Uint8Array(packed)).catch(() => {});
+      writer.close().catch(() => {});
+      const bytes = await new Response(inflater.readable).arrayBuffer();
+      postMessage({ id, text: new TextDecoder('utf-8', { ignoreBOM: !first }).decode(bytes) });
+    } catch (err) {
+      postMessage({ id, failed: true });
+    }
+  };`;
+  const firstDecoder = new TextDecoder();
+  const laterDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  const inflateHere = async (packed, first) => {
+    const inflater = new Inflate('gzip');
+    const writer = inflater.writable.getWriter();
+    writer.write(new Uint8Array(packed)).catch(() => {});
+    writer.close().catch(() => {});
+    const bytes = await new ResponseOf(inflater.readable).arrayBuffer();
+    return (first ? firstDecoder : laterDecoder).decode(bytes);
+  };
+
+  const inflaters = [];
+  let inflatersBroken = false;
+  let nextJob = 0;
+  const jobs = new Map();
+
+  function startInflater() {
+    const worker = new WorkerOf(objectUrl(new BlobOf([INFLATER_SOURCE], { type: 'text/javascript' })));
+    worker.onmessage = (e) => {
+      const job = jobs.get(e.data.id);
+      if (!job) return;
+      jobs.delete(e.data.id);
+      if (e.data.failed) inflateHere(job.packed, job.first).then(job.resolve, job.reject);
+      else job.resolve(e.data.text);
+    };
+    // A worker that fails as a whole (it could not start, say): its jobs and all later ones are
+    // done here.
+    worker.onerror = () => {
+      inflatersBroken = true;
+      for (const [id, job] of jobs) {
+        if (job.worker !== worker) continue;
+        jobs.delete(id);
+        inflateHere(job.packed, job.first).then(job.resolve, job.reject);
+      }
+    };
+    return worker;
+  }
+
+  // Started as soon as a compressed answer's headers are in, so they are ready for its body.
+  function startInflaters() {
+    if (inflatersBroken) return;
+    try {
+      for (let i = 0; i < INFLATERS; i++) inflaters[i] ??= startInflater();
+    } catch (_) {
+      inflatersBroken = true;
+    }
+  }
+
+  // One part of a compressed answer, inflated and decoded.
+  function inflatePart(packed, index) {
+    const first = index === 0;
+    if (!inflatersBroken) {
+      try {
+        const slot = index % INFLATERS;
+        inflaters[slot] ??= startInflater();
+        const worker = inflaters[slot];
+        return new Promise((resolve, reject) => {
+          const id = nextJob++;
+          jobs.set(id, { packed, first, worker, resolve, reject });
+          worker.postMessage({ id, packed, first });
+        });
+      } catch (_) {
+        inflatersBroken = true;
+      }
+    }
+    return inflateHere(packed, first);
+  }
+
+  // The part sizes when they add up to the body, else the body as one part.
+  function partsOf(header, total) {
+    const sizes = String(header || '').split(',').map(Number);
+    let sum = 0;
+    for (const n of sizes) {
+      if (!Number.isSafeInteger(n) || n <= 0) return [total];
+      sum += n;
+    }
+    return sum === total ? sizes : [total];
+  }
+
+  async function inflateAnswer(response) {
+    startInflaters();
+    const packed = await response.arrayBuffer();
+    let at = 0;
+    const parts = partsOf(response.headers.get('x-tarnwick-parts'), packed.byteLength).map((size) => {
+      const part = packed.slice(at, at + size);
+      at += size;
+      return part;
+    });
+    // Joined with +, which leaves one copy to the reader (JSON.parse flattens the text once);
+    // join would copy every part first.
+    let text = '';
+    for (const part of await Promise.all(parts.map(inflatePart))) text += part;
+    return text;
+  }
+
   // A response without x-tarnwick-answer belongs to a refused call: nothing ran natively and no
   // answer comes, so the call never settles.
   async function readAnswer(response) {
     const kind = response.headers.get('x-tarnwick-answer');
     if (kind === 'json' || kind === 'text') {
-      // Long answers come compressed; the webview inflates them natively. A long text answer is
-      // the text itself, not JSON.
-      const body = response.headers.get('x-tarnwick-encoding') === 'gzip'
-        ? new ResponseOf(response.body.pipeThrough(new Inflate('gzip'))) : response;
-      const text = await body.text();
+      // A long text answer is the text itself, not JSON.
+      const text = response.headers.get('x-tarnwick-encoding') === 'gzip'
+        ? await inflateAnswer(response) : await response.text();
       if (kind === 'text') return text;
       return text === '' ? null : parse(text);
     }

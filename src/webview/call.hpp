@@ -48,6 +48,7 @@ struct Payload {
 struct PreparedText {
     Bytes body;          // the text's UTF-8 bytes, gzip-compressed when `gzip`
     bool gzip = false;
+    std::vector<std::size_t> parts;   // when `gzip`: the byte count of each gzip member of body
 };
 
 /// Exactly one of these goes back to the page per call.

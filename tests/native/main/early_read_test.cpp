@@ -25,6 +25,7 @@ using webview::IpcResponse;
 using webview::Json;
 using webview::Payload;
 
+// The body inflated member after member, as the page reads a compressed answer's parts.
 std::string inflated(const webview::Bytes& body, std::size_t at_most) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) return "inflateInit failed";
@@ -33,8 +34,10 @@ std::string inflated(const webview::Bytes& body, std::size_t at_most) {
     z.avail_in = static_cast<uInt>(body.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&z, Z_FINISH);
-    out.resize(z.total_out);
+    int result = Z_OK;
+    while ((result = inflate(&z, Z_FINISH)) == Z_STREAM_END && z.avail_in > 0) inflateReset(&z);
+    // inflateReset starts the count of bytes out again: what was written ends at next_out.
+    out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(z.next_out) - out.data()));
     inflateEnd(&z);
     return result == Z_STREAM_END ? out : "inflate failed";
 }

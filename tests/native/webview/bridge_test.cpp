@@ -300,9 +300,72 @@ TEST(Answers, EncodeKindAndCorsHeaders) {
         EXPECT_EQ(header(r, "x-tarnwick-answer"), c.kind);
         EXPECT_EQ(text(r.body), c.body);
         EXPECT_EQ(header(r, "Access-Control-Allow-Origin"), origin);
-        EXPECT_EQ(header(r, "Access-Control-Expose-Headers"), "x-tarnwick-answer, x-tarnwick-encoding");
+        EXPECT_EQ(header(r, "Access-Control-Expose-Headers"), "x-tarnwick-answer, x-tarnwick-encoding, x-tarnwick-parts");
         EXPECT_EQ(header(r, "x-tarnwick-encoding"), std::nullopt);
     }
+}
+
+// Inflates one gzip member alone; nullopt unless it is exactly one whole member.
+std::optional<std::string> inflate_member(const std::uint8_t* data, std::size_t size) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
+    std::string out;
+    char buffer[1 << 16];
+    z.next_in = const_cast<std::uint8_t*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? std::optional(out) : std::nullopt;
+}
+
+// True when `s` starts and ends on whole UTF-8 sequences (it starts on no continuation byte
+// and its last lead byte has all its continuation bytes).
+bool whole_sequences(std::string_view s) {
+    if (s.empty()) return true;
+    if ((static_cast<unsigned char>(s.front()) & 0xC0) == 0x80) return false;
+    std::size_t lead = s.size() - 1;
+    while (lead > 0 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80) --lead;
+    const auto b = static_cast<unsigned char>(s[lead]);
+    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    return s.size() - lead == length;
+}
+
+// The text a compressed answer carries, read the way the page reads it: the members listed in
+// x-tarnwick-parts, each inflated on its own, in order. Each member must hold whole UTF-8
+// sequences, so it decodes alone.
+std::string inflate_parts(const IpcResponse& r) {
+    const auto sizes = header(r, "x-tarnwick-parts");
+    EXPECT_TRUE(sizes.has_value());
+    if (!sizes) return {};
+    std::vector<std::size_t> parts;
+    for (std::size_t at = 0; at <= sizes->size();) {
+        std::size_t comma = sizes->find(',', at);
+        if (comma == std::string::npos) comma = sizes->size();
+        parts.push_back(std::stoul(sizes->substr(at, comma - at)));
+        at = comma + 1;
+    }
+    EXPECT_EQ(parts.size(), compressed_parts);
+    std::string text;
+    std::size_t at = 0;
+    for (std::size_t size : parts) {
+        EXPECT_LE(at + size, r.body.size());
+        if (at + size > r.body.size()) return {};
+        auto part = inflate_member(r.body.data() + at, size);
+        EXPECT_TRUE(part.has_value()) << "the member at " << at << " does not inflate alone";
+        if (!part) return {};
+        EXPECT_TRUE(whole_sequences(*part)) << "the member at " << at << " cuts a UTF-8 sequence";
+        text += *part;
+        at += size;
+    }
+    EXPECT_EQ(at, r.body.size()) << "the parts add up to the body";
+    return text;
 }
 
 // Long JSON answers travel gzip-compressed and must inflate to exactly the JSON text; a long
@@ -316,34 +379,41 @@ TEST(Answers, LongJsonTravelsCompressed) {
     IpcResponse r = bridge.encode(answer);
     EXPECT_EQ(header(r, "x-tarnwick-answer"), "json");
     ASSERT_EQ(header(r, "x-tarnwick-encoding"), "gzip");
+    EXPECT_EQ(header(r, "Access-Control-Expose-Headers"), "x-tarnwick-answer, x-tarnwick-encoding, x-tarnwick-parts");
     EXPECT_LT(r.body.size(), want.size() / 5);
-
-    z_stream z{};
-    ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
-    std::string back(want.size() + 1, '\0');
-    z.next_in = r.body.data();
-    z.avail_in = static_cast<uInt>(r.body.size());
-    z.next_out = reinterpret_cast<Bytef*>(back.data());
-    z.avail_out = static_cast<uInt>(back.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    back.resize(z.total_out);
-    inflateEnd(&z);
-    EXPECT_EQ(back, want);
+    EXPECT_EQ(inflate_parts(r), want);
 
     IpcResponse t = bridge.encode(Answer::of_json(Json(workspace + "\xff")));
     EXPECT_EQ(header(t, "x-tarnwick-answer"), "text");
     ASSERT_EQ(header(t, "x-tarnwick-encoding"), "gzip");
-    z_stream zt{};
-    ASSERT_EQ(inflateInit2(&zt, 15 + 16), Z_OK);
-    std::string text(workspace.size() + 8, '\0');
-    zt.next_in = t.body.data();
-    zt.avail_in = static_cast<uInt>(t.body.size());
-    zt.next_out = reinterpret_cast<Bytef*>(text.data());
-    zt.avail_out = static_cast<uInt>(text.size());
-    EXPECT_EQ(inflate(&zt, Z_FINISH), Z_STREAM_END);
-    text.resize(zt.total_out);
-    inflateEnd(&zt);
-    EXPECT_EQ(text, workspace + "\xEF\xBF\xBD");
+    EXPECT_EQ(inflate_parts(t), workspace + "\xEF\xBF\xBD");
+}
+
+// Wherever an even cut would fall, inside a sequence of two, three or four bytes or right after
+// one, every part still holds whole sequences and the parts join to the text.
+TEST(Answers, CompressedPartsNeverCutACharacter) {
+    const std::size_t step = compress_from_bytes / compressed_parts;
+    struct Case { const char* name; std::string character; };
+    const Case cases[] = {{"two bytes", "\xD0\x82"}, {"three bytes", "\xE2\x82\xAC"}, {"four bytes", "\xF0\x9F\x93\x84"}};
+    for (const auto& c : cases) {
+        for (std::size_t shift = 0; shift <= c.character.size(); ++shift) {
+            SCOPED_TRACE(std::string(c.name) + ", shifted by " + std::to_string(shift));
+            // A text of exactly `compressed_parts` steps whose first even cut lands `shift`
+            // bytes into a character; the later cuts land wherever the characters put them.
+            std::string text(step - shift, 'a');
+            while (text.size() + c.character.size() <= step * compressed_parts) text += c.character;
+            text.resize(step * compressed_parts, 'a');
+            PreparedText ready = prepare_text(text);
+            ASSERT_TRUE(ready.gzip);
+            ASSERT_EQ(ready.parts.size(), compressed_parts);
+            IpcResponse r;
+            r.body = ready.body;
+            std::string sizes;
+            for (std::size_t size : ready.parts) sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
+            r.headers.emplace_back("x-tarnwick-parts", sizes);
+            EXPECT_EQ(inflate_parts(r), text);
+        }
+    }
 }
 
 TEST(Answers, InvalidUtf8InJsonIsReplacedNotThrown) {

@@ -1,0 +1,112 @@
+// The bridge's page end reading long answers: the native side sends them as gzip members listed
+// in x-tarnwick-parts, which the script inflates on workers of its own or, where none can be had
+// or one fails, on the page itself. The script is run here as the webview runs it, against a
+// stand-in window whose fetch answers with such bodies.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { gzipSync } from 'node:zlib';
+import { readFileSync } from 'node:fs';
+
+const source = readFileSync(new URL('../../../src/webview/bridge_script.cpp', import.meta.url), 'utf8');
+const body = source.slice(source.indexOf('R"JS(') + 5, source.indexOf(')JS"'));
+
+/** The members and their sizes header for `text`, cut at the given character indexes. */
+function packed(text, cuts) {
+  const bytes = [];
+  let from = 0;
+  for (const to of [...cuts, text.length]) {
+    bytes.push(gzipSync(Buffer.from(text.slice(from, to), 'utf8')));
+    from = to;
+  }
+  return { body: Buffer.concat(bytes), parts: bytes.map((b) => b.length).join(',') };
+}
+
+/**
+ * A worker stand-in running the script's worker source in this process. `mode`: 'ok', 'throws'
+ * (cannot be made), 'errors' (fails as a whole when given work) or 'refuses' (answers failed).
+ */
+function workerKind(mode, made) {
+  const sources = new Map();
+  const URLs = { createObjectURL: (blob) => { const url = `blob:${sources.size}`; sources.set(url, blob); return url; } };
+  class FakeWorker {
+    constructor(url) {
+      if (mode === 'throws') throw new Error('workers are off');
+      made.push(this);
+      this.ready = sources.get(url).text().then((code) => {
+        const scope = { onmessage: null, postMessage: (data) => setImmediate(() => this.onmessage({ data: structuredClone(data) })) };
+        new Function('scope', `with (scope) { ${code} }`)(scope);
+        return scope;
+      });
+    }
+    async postMessage(data) {
+      const scope = await this.ready;
+      if (mode === 'errors') return setImmediate(() => this.onerror(new Event('error')));
+      if (mode === 'refuses') return scope.postMessage({ id: data.id, failed: true });
+      scope.onmessage({ data: structuredClone(data) });
+    }
+  }
+  return { Worker: FakeWorker, URL: URLs };
+}
+
+/** Runs the bridge script against a window whose every call answers `answer`; returns invoke. */
+function bridge({ answer, workers = 'ok' }) {
+  const made = [];
+  const { Worker, URL: URLs } = workerKind(workers, made);
+  const win = {
+    fetch: async () => new Response(answer.body, { headers: answer.headers }),
+    Response, DecompressionStream, Worker, Blob,
+    addEventListener() {},
+  };
+  new Function('window', 'URL', `(() => { const KEY = "k"; const CLOSE_EVENT = "close"; ${body} })();`)(win, URLs);
+  return { invoke: win.__TARNWICK__.invoke, made };
+}
+
+const compressed = (kind, text, cuts) => {
+  const { body: bytes, parts } = packed(text, cuts);
+  return { body: bytes, headers: { 'x-tarnwick-answer': kind, 'x-tarnwick-encoding': 'gzip', 'x-tarnwick-parts': parts } };
+};
+
+// A text with characters of every UTF-8 length, a byte order mark at its start (dropped, as a
+// whole text's is) and one in the middle at the start of a part (kept: it is content there).
+const middle = 'Ђорђе € 📄 '.repeat(500);
+const text = `\uFEFF${middle}\uFEFF${middle}${'x'.repeat(700)}${middle}`;
+const cuts = [middle.length + 1, 2 * middle.length + 1, 2 * middle.length + 701];
+
+const WORKERS = [
+  ['inflated on four workers side by side', 'ok', 4],
+  ['workers cannot be made: inflated on the page', 'throws', 0],
+  ['workers fail as a whole: their parts are inflated on the page', 'errors', 4],
+  ['a worker answers failed: that part is inflated on the page', 'refuses', 4],
+];
+
+for (const [row, workers, count] of WORKERS) {
+  test(`a long text answer in parts: ${row}`, async () => {
+    const { invoke, made } = bridge({ answer: compressed('text', text, cuts), workers });
+    assert.equal(await invoke('load_data', {}), text.slice(1));
+    assert.equal(made.length, count);
+  });
+}
+
+test('a long JSON answer in parts parses as one text', async () => {
+  const value = { invoices: Array.from({ length: 300 }, (_, i) => ({ number: `INV-${i}`, notes: 'Ђорђе 📄' })) };
+  const json = JSON.stringify(value);
+  const { invoke } = bridge({ answer: compressed('json', json, [1000, 20000, 20001]) });
+  assert.deepEqual(await invoke('list', {}), value);
+});
+
+test('sizes that do not add up to the body: the body is one member', async () => {
+  const one = packed('{"a":"Ђорђе"}', []);
+  for (const parts of [undefined, 'x,y', '3,4', '-1,' + (one.body.length + 1)]) {
+    const headers = { 'x-tarnwick-answer': 'json', 'x-tarnwick-encoding': 'gzip' };
+    if (parts) headers['x-tarnwick-parts'] = parts;
+    const { invoke } = bridge({ answer: { body: one.body, headers } });
+    assert.deepEqual(await invoke('x', {}), { a: 'Ђорђе' }, `parts ${parts}`);
+  }
+});
+
+test('a member that does not inflate fails the call', async () => {
+  const answer = compressed('text', 'abc'.repeat(100), [150]);
+  answer.body[answer.body.length - 12] ^= 0xff;
+  const { invoke } = bridge({ answer, workers: 'throws' });
+  await assert.rejects(invoke('load_data', {}));
+});
