@@ -1,6 +1,7 @@
 // Start-up of the real program with a 10,000-invoice workspace: from the process start to the
-// first drawing of the loaded data (the page's "tarnwick-ready" mark), plus where the time goes
-// inside the page. Needs a display (run under Xvfb):
+// first drawing of the loaded data (the page's "tarnwick-ready" mark), where the time goes inside
+// the page, and the same start with an empty data folder (what no data changes). Needs a display
+// (run under Xvfb):
 //   DISPLAY=:99 TARNWICK_BIN=build/tarnwick node bench/e2e/startup.bench.mjs [runs]
 // Each run gets a fresh program folder, so the webview's caches start cold every time.
 import fs from 'node:fs';
@@ -42,10 +43,9 @@ function workspace(n) {
 const text = dataFileText(migrate(JSON.parse(workspace(INVOICES))));
 console.log(`workspace: ${INVOICES} invoices, ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MiB`);
 
-const totals = [];
-const pageParts = [];
-for (let run = 0; run < RUNS; run++) {
-  const folder = makeAppFolder({ files: { 'invoices.json': text } });
+/** Starts the program on a data folder holding `files` once; the times of that start. */
+async function startOnce(files, invoices) {
+  const folder = makeAppFolder({ files });
   // The wrapper notes the wall clock just before the program starts.
   fs.writeFileSync(path.join(folder.app, 'run.sh'),
     `#!/bin/sh\ndate +%s%N > "${folder.root}/started"\nexec "${folder.app}/tarnwick" "$@"\n`, { mode: 0o755 });
@@ -59,17 +59,27 @@ for (let run = 0; run < RUNS; run++) {
         steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('tarnwick:'))
           .map((m) => [m.name.slice('tarnwick:'.length), m.startTime]) };
     }`);
-    if (marks.count !== INVOICES) throw new Error(`The page loaded ${marks.count} invoices.`);
+    if (marks.count !== invoices) throw new Error(`The page loaded ${marks.count} invoices.`);
     const started = Number(fs.readFileSync(path.join(folder.root, 'started'), 'utf8').trim()) / 1e6;
-    totals.push(marks.origin + marks.ready - started);
-    pageParts.push({ toPage: marks.origin - started, domReady: marks.domReady, ready: marks.ready, steps: marks.steps });
+    return { total: marks.origin + marks.ready - started, toPage: marks.origin - started, domReady: marks.domReady,
+      ready: marks.ready, steps: marks.steps };
   } finally {
     await app.stop();
     fs.rmSync(folder.root, { recursive: true, force: true });
   }
 }
 
+// Runs with and without the workspace alternate, so a busy moment of the machine weighs on both.
+const pageParts = [];
+const empty = [];
+for (let run = 0; run < RUNS; run++) {
+  pageParts.push(await startOnce({ 'invoices.json': text }, INVOICES));
+  empty.push(await startOnce({}, 0));
+}
+const totals = pageParts.map((p) => p.total);
+
 console.log(`process start to first interactive view: median ${median(totals).toFixed(0)} ms (${RUNS} runs: ${totals.map((t) => t.toFixed(0)).join(', ')})`);
+console.log(`  the same start with an empty data folder: median ${median(empty.map((p) => p.total)).toFixed(0)} ms`);
 console.log(`  process start to page navigation: median ${median(pageParts.map((p) => p.toPage)).toFixed(0)} ms`);
 console.log(`  navigation to scripts run (DOMContentLoaded): median ${median(pageParts.map((p) => p.domReady)).toFixed(0)} ms`);
 console.log(`  navigation to data loaded and drawn: median ${median(pageParts.map((p) => p.ready)).toFixed(0)} ms`);

@@ -124,3 +124,31 @@ for (const [row, stored, want] of THEMES) {
     assert.equal(attrs['data-theme'], want);
   });
 }
+
+// The head's early workspace request, run against what the bridge may be. [row, bridge, what the
+// page then holds: 'the call', or nothing]
+const earlyScript = head.children.find((el) => el.tag === 'script' && el.text.includes('load_data')).text;
+const EARLY = [
+  ['the bridge answers later: the call is kept', () => new Promise(() => {}), 'the call'],
+  ['the call fails: kept, and the failure is not left unhandled', () => Promise.reject('locked: sign in first.'), 'the call'],
+  ['the bridge throws: nothing kept', () => { throw new Error('gone'); }, undefined],
+  ['no bridge: nothing kept', null, undefined],
+];
+
+for (const [row, invoke, want] of EARLY) {
+  test(`the workspace is asked for as the page begins: ${row}`, async () => {
+    const calls = [];
+    let made;
+    const window = invoke ? { __TARNWICK__: { invoke: (...a) => { calls.push([a[0], { ...a[1] }]); made = invoke(); return made; } } } : {};
+    const unhandled = [];
+    const note = (e) => unhandled.push(e);
+    process.on('unhandledRejection', note);
+    vm.runInNewContext(earlyScript, { window, Object });
+    await new Promise((r) => setImmediate(r));
+    process.off('unhandledRejection', note);
+    assert.deepEqual(unhandled, []);
+    if (invoke) assert.deepEqual(calls, [['load_data', {}]]);
+    assert.equal(window.__tarnwickEarlyData, want ? made : undefined);
+    if (want) assert.ok(delete window.__tarnwickEarlyData, 'start-up can take it out');
+  });
+}

@@ -126,11 +126,21 @@ export function setLanguages(list) {
   E.setPacks(list);
 }
 
+/**
+ * The answer of the load_data call the page's head made as it began (a promise), taken out of
+ * the page once; null when there was none.
+ */
+export function takeEarlyData() {
+  const early = globalThis.__tarnwickEarlyData ?? null;
+  delete globalThis.__tarnwickEarlyData;
+  return early;
+}
+
 /** Reads the workspace text into S; throws what cannot be read or parsed. */
-async function readWorkspace(call) {
+async function readWorkspace(call, early) {
   loadedForms.forget();
   stepMark('load-data-asked');
-  const text = await call('load_data', {});
+  const text = await (early ?? call('load_data', {}));
   stepMark('load-data-answered');
   for (const c of COLLECTIONS) S[c] = [];
   setLanguages([]);
@@ -146,12 +156,13 @@ async function readWorkspace(call) {
 
 /**
  * Reads everything: at start, after signing in, after an import and after a save the protected
- * folder partly refused.
+ * folder partly refused. `early` is the answer start-up already asked for, used in place of a
+ * new load_data call.
  */
-export async function loadAll() {
+export async function loadAll(early = null) {
   const call = invoke();
   try {
-    await readWorkspace(call);
+    await readWorkspace(call, early);
     S.local = call;
     S.loadError = '';
     S.memory = false;

@@ -6,7 +6,7 @@ import { ask, closeDialog, toast } from './dom.js';
 import { studioDirty } from './editors.js';
 import { watchEvents } from './events.js';
 import { anyDirty, onEnter, refreshVault, showLock } from './lock.js';
-import { builtinsOnly, loadAll, loadFonts, markReady, startLibraries, stepMark } from './load.js';
+import { builtinsOnly, loadAll, loadFonts, markReady, startLibraries, stepMark, takeEarlyData } from './load.js';
 import { startFonts } from './previews.js';
 import { setScope, storedScope } from './scope.js';
 import { isLocked, render, viewOfHash } from './screen.js';
@@ -52,6 +52,9 @@ export function watchClose(win) {
 /** Starts the page. */
 export async function start(framework) {
   stepMark('page-start');
+  // The head's early answer counts only for the first read, and only when nothing stands before
+  // it (no sign-in, no password change, no vault error); every other way drops it here.
+  const early = takeEarlyData();
   S.scope = storedScope();
   const hashView = viewOfHash(location.hash);
   if (hashView !== 'edit' && hashView !== 'issuer') S.view = hashView;
@@ -77,8 +80,11 @@ export async function start(framework) {
   if (win?.onCloseRequested) watchClose(win);
   onEnter(loadAll);
 
-  S.dataPath = await command('data_path').catch(() => '');
-  await refreshVault().catch(() => { S.vault = null; });
+  // Both questions go out together (neither changes anything) and are taken in order.
+  const dataPath = command('data_path').catch(() => '');
+  const vault = refreshVault().catch(() => { S.vault = null; });
+  S.dataPath = await dataPath;
+  await vault;
   stepMark('vault-known');
   const v = S.vault;
   if (v?.protected && v.error) {
@@ -92,5 +98,5 @@ export async function start(framework) {
   }
   if (v?.protected && !v.me) return showLock('signin');
   if (v?.protected && v.me?.mustChange) return showLock('change');
-  await loadAll();
+  await loadAll(early);
 }
