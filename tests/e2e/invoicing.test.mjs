@@ -9,31 +9,19 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
-import { click, typeInto } from '../lib/page-actions.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const pad = (n) => String(n).padStart(2, '0');
 const dayOf = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 const TODAY = dayOf(new Date());
 const YEAR = TODAY.slice(0, 4);
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 const fmtDate = (s) => `${MONTHS[Number(s.slice(5, 7)) - 1]} ${Number(s.slice(8, 10))}, ${s.slice(0, 4)}`;
-
-/** Polls a page expression (a function body returning a value) until it is truthy. */
-async function until(session, body, what, timeoutMs = 10000, ...args) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await session.execute(body, ...args).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
-    await sleep(50);
-  }
-}
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, `invoicing-${name}.png`), await session.screenshot());

@@ -11,10 +11,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Texts that must never appear readable in the folder once it is protected.
 const CANARY_CLIENT = 'Canary Finch Works';
@@ -46,42 +46,6 @@ const shared = { folder: null, key: '', personId: '' };
 
 // A hung window fails its test instead of the whole run.
 const LIMIT = { timeout: 180000 };
-
-/** Polls a page expression (a function body returning a value) until it is truthy. */
-async function until(session, body, what, timeoutMs = 10000, ...args) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await session.execute(body, ...args).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
-    await sleep(50);
-  }
-}
-
-/**
- * Clicks what css names. The sidebar is drawn again when data arrives, so an element found a
- * moment ago may be gone: the click is tried again on a fresh one.
- */
-async function click(session, css) {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      await session.waitFor(css);
-      await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-      await (await session.find(css)).click();
-      return;
-    } catch (e) {
-      if (attempt >= 5 || !/stale element/i.test(String(e?.message))) throw e;
-      await sleep(100);
-    }
-  }
-}
-
-async function typeInto(session, css, value, { clear = false } = {}) {
-  await session.waitFor(css);
-  const el = await session.find(css);
-  if (clear) await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select();', css);
-  await el.type(value);
-}
 
 const text = (session, css) => session.execute('return document.querySelector(arguments[0])?.innerText ?? null;', css);
 const msgIs = (session, css, want) => until(session, 'return document.querySelector(arguments[0])?.textContent === arguments[1];',

@@ -11,26 +11,15 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp, withApp } from '../lib/app.mjs';
+import { sleep, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const FIXTURES = path.resolve('tests/fixtures/shell');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, name), await session.screenshot());
-
-/** Polls a page expression (a function body returning a value) until it is truthy. */
-async function until(session, body, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await session.execute(body).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
-    await sleep(50);
-  }
-}
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
 

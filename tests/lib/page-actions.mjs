@@ -14,12 +14,21 @@ export async function until(session, body, what, timeoutMs = 15000, ...args) {
 
 /**
  * Clicks what css names, scrolled to the middle of the window first, so a sticky button row never
- * covers it.
+ * covers it. A redraw (data arriving, say) can replace an element found a moment ago: the click is
+ * then tried again on a fresh one.
  */
 export async function click(session, css) {
-  await session.waitFor(css);
-  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
-  await (await session.find(css)).click();
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await session.waitFor(css);
+      await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', css);
+      await (await session.find(css)).click();
+      return;
+    } catch (e) {
+      if (attempt >= 5 || !/stale element/i.test(String(e?.message))) throw e;
+      await sleep(100);
+    }
+  }
 }
 
 /** Types into a field, replacing what it holds when clear is set. */

@@ -30,14 +30,6 @@ std::vector<TestPerson> three_admins() {
     return people;
 }
 
-std::vector<std::string> grant_names(const Json& entry) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : entry["grants"].items()) names.push_back(name);
-    return names;
-}
-
-bool same_key(const SecretBytes& a, const SecretBytes& b) { return equal_constant_time(a.view(), b.view()); }
-
 Result<void> remove_from(const fs::path& folder, SignInState& admin, const std::string& id) {
     auto vault = load_vault_trusted(folder, admin);
     if (!vault) return vault.error();

@@ -12,6 +12,7 @@
 
 #include "shared/temp_folder.hpp"
 #include "vault/activity_log.hpp"
+#include "vault/crypto.hpp"
 #include "vault/keys.hpp"
 #include "vault/seal.hpp"
 #include "vault/signin.hpp"
@@ -147,6 +148,17 @@ struct CapturedKeys {
         return opened;
     }
 };
+
+/// The names of the grants a person entry of vault.json holds.
+inline std::vector<std::string> grant_names(const Json& entry) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : entry["grants"].items()) names.push_back(name);
+    return names;
+}
+
+inline bool same_key(const vault::SecretBytes& a, const vault::SecretBytes& b) {
+    return vault::equal_constant_time(a.view(), b.view());
+}
 
 inline std::size_t log_line_count(const fs::path& folder) {
     const fs::path log = vault::audit_log_path(folder);

@@ -19,14 +19,6 @@ std::vector<TestPerson> two_admins() {
     return people;
 }
 
-std::vector<std::string> grant_names(const Json& entry) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : entry["grants"].items()) names.push_back(name);
-    return names;
-}
-
-bool same_key(const SecretBytes& a, const SecretBytes& b) { return equal_constant_time(a.view(), b.view()); }
-
 class KeyChange : public ::testing::Test {
 protected:
     KeyChange() { write_all_sealed(folder, *made.keys); }
