@@ -82,7 +82,18 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
   delete childEnv.USERPROFILE;
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'] });
   let driverLog = '';
-  driver.stderr.on('data', (d) => { driverLog += d; });
+  // When the page's process dies (under software GL a fault inside the GL driver can end it), the
+  // driver waits on the dead page for ever. The program and the driver are ended at once instead,
+  // so the test fails now, saying why, rather than when the whole run times out.
+  let pageGone = false;
+  driver.stderr.on('data', (d) => {
+    driverLog += d;
+    if (pageGone || !/the page's process ended/.test(driverLog)) return;
+    pageGone = true;
+    process.stderr.write(`The program's page process ended; stopping it (${folder.app}).\n${driverLog}\n`);
+    try { process.kill(Number(fs.readFileSync(path.join(folder.root, 'pid'), 'utf8').trim()), 'SIGKILL'); } catch { /* gone */ }
+    driver.kill('SIGKILL');
+  });
   const base = `http://127.0.0.1:${port}`;
   let session;
   try {
