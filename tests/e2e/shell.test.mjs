@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp, withApp } from '../lib/app.mjs';
-import { sleep, until } from '../lib/page-actions.mjs';
+import { click, expectSoon, sleep, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const FIXTURES = path.resolve('tests/fixtures/shell');
@@ -82,8 +82,7 @@ function bigWorkspace(n) {
 
 async function openInvoiceRow(session, id) {
   await until(session, `return location.hash === '' || location.hash === '#invoices' ? true : (location.hash = 'invoices', false);`, 'the invoice list');
-  const row = await session.waitFor(`tr[data-id="${id}"] td`);
-  await row.click();
+  await click(session, `tr[data-id="${id}"] td`);
   await until(session, `return window.__tarnwickTest.S.view === 'edit' && window.__tarnwickTest.S.draft?.id === '${id}';`, `invoice ${id} open`);
 }
 
@@ -222,11 +221,11 @@ test('tabs: two invoices open with one parked; unsaved changes are asked about o
     await openInvoiceRow(session, 'inv2');
     await session.execute('location.hash = "invoices"; return 1;');
     await openInvoiceRow(session, 'inv3');
-    assert.deepEqual(await tabLabels(session), ['No. 2-2026', '*No. 3-2026']);
+    await expectSoon(() => tabLabels(session), ['No. 2-2026', '*No. 3-2026']);
     assert.deepEqual(await session.execute('return window.__tarnwickTest.S.tabs.map((t) => t.park ? t.park.draft.id : "live");'), ['inv2', 'live']);
 
     await (await session.find('#f-notes')).type('Second thoughts');
-    assert.deepEqual(await tabLabels(session), ['No. 2-2026', '*No. 3-2026 (dirty)']);
+    await expectSoon(() => tabLabels(session), ['No. 2-2026', '*No. 3-2026 (dirty)']);
     assert.equal(await session.execute('return document.getElementById("dirty-flag").hidden;'), false);
 
     await press(session, CTRL, 'w');
@@ -271,15 +270,15 @@ test('keyboard: Enter opens a row, Ctrl+Tab and Ctrl+Shift+Tab step through tabs
       await press(session, KEY.Enter);
       await until(session, `return window.__tarnwickTest.S.draft?.id === '${id}';`, `invoice ${id} open`);
     }
-    assert.deepEqual(await tabLabels(session), ['No. 1-2026', 'No. 2-2026', '*No. 3-2026']);
+    await expectSoon(() => tabLabels(session), ['No. 1-2026', 'No. 2-2026', '*No. 3-2026']);
     await press(session, CTRL, KEY.Tab);
-    assert.deepEqual(await tabLabels(session), ['*No. 1-2026', 'No. 2-2026', 'No. 3-2026'], 'wraps to the first');
+    await expectSoon(() => tabLabels(session), ['*No. 1-2026', 'No. 2-2026', 'No. 3-2026'], 'wraps to the first');
     await press(session, CTRL, SHIFT, KEY.Tab);
-    assert.deepEqual(await tabLabels(session), ['No. 1-2026', 'No. 2-2026', '*No. 3-2026']);
+    await expectSoon(() => tabLabels(session), ['No. 1-2026', 'No. 2-2026', '*No. 3-2026']);
     await press(session, CTRL, '\uE00E'); // PageUp
-    assert.deepEqual(await tabLabels(session), ['No. 1-2026', '*No. 2-2026', 'No. 3-2026']);
+    await expectSoon(() => tabLabels(session), ['No. 1-2026', '*No. 2-2026', 'No. 3-2026']);
     await press(session, CTRL, 'w');
-    assert.deepEqual(await tabLabels(session), ['No. 1-2026', '*No. 3-2026'], 'the right neighbour takes its place');
+    await expectSoon(() => tabLabels(session), ['No. 1-2026', '*No. 3-2026'], 'the right neighbour takes its place');
     assert.equal(await session.execute('return document.getElementById("dlg").open;'), false);
     await press(session, CTRL, 'w');
     await press(session, CTRL, 'w');
@@ -293,9 +292,16 @@ test('right-click menus: an invoice row, a tab, and the page away from any recor
     await loaded(session);
     await rightClick(session, 'tr[data-id="inv2"]');
     // The row's own visible buttons come after Open, then what the list has no buttons for.
-    assert.deepEqual(await menuItems(session), ['Invoice 2-2026', 'Open', 'Mark paid', 'Send', 'PDF', 'Duplicate', '---', 'Delete…']);
+    await expectSoon(() => menuItems(session), ['Invoice 2-2026', 'Open', 'Mark paid', 'Send', 'PDF', 'Duplicate', '---', 'Delete…']);
     await press(session, KEY.Escape);
-    assert.equal(await session.execute('return document.getElementById("cmenu").hidden;'), true);
+    await expectSoon(() => session.execute('return document.getElementById("cmenu").hidden;'), true);
+
+    // The list is drawn again while the menu is open: its item still acts on the redrawn row.
+    await rightClick(session, 'tr[data-id="inv2"]');
+    await session.execute('window.__tarnwickTest.render(); return 1;');
+    const markPaid = await session.execute(`return [...document.querySelectorAll('#cmenu button')].findIndex((b) => b.textContent === 'Mark paid');`);
+    await (await session.findAll('#cmenu button'))[markPaid].click();
+    await until(session, 'return window.__tarnwickTest.S.invoices.find((i) => i.id === "inv2").status === "paid";', 'inv2 paid from the menu');
 
     await rightClick(session, 'tr[data-id="inv2"]');
     await (await session.find('#cmenu button')).click(); // Open
@@ -304,16 +310,16 @@ test('right-click menus: an invoice row, a tab, and the page away from any recor
     await openInvoiceRow(session, 'inv3');
 
     await rightClick(session, '#tabs .wtab:first-child');
-    assert.deepEqual(await menuItems(session), ['Show', '---', 'Close', 'Close other tabs', 'Close tabs to the right',
+    await expectSoon(() => menuItems(session), ['Show', '---', 'Close', 'Close other tabs', 'Close tabs to the right',
       'Close tabs without changes', 'Close all tabs']);
     const closeOthers = await session.execute(`return [...document.querySelectorAll('#cmenu button')].findIndex((b) => b.textContent === 'Close other tabs');`);
     await (await session.findAll('#cmenu button'))[closeOthers].click();
-    assert.deepEqual(await tabLabels(session), ['*No. 2-2026']);
+    await expectSoon(() => tabLabels(session), ['*No. 2-2026']);
 
     await session.execute('location.hash = "clients"; return 1;');
     await until(session, 'return window.__tarnwickTest.S.view === "clients";', 'the clients page');
     await rightClick(session, '#app h1');
-    assert.deepEqual(await menuItems(session), ['New client', 'New invoice']);
+    await expectSoon(() => menuItems(session), ['New client', 'New invoice']);
     await press(session, KEY.Escape);
     // Shift+right-click keeps the webview's own menu: ours stays closed.
     await actions(session, [

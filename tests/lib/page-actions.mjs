@@ -1,4 +1,7 @@
 // What the end-to-end tests do in the page as a person would: wait for a state, click, type.
+import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Polls a page expression (a function body returning a value) until it is truthy. */
@@ -10,6 +13,20 @@ export async function until(session, body, what, timeoutMs = 15000, ...args) {
     if (Date.now() > end) throw new Error(`Timed out waiting for ${what}.`);
     await sleep(50);
   }
+}
+
+/**
+ * Reads a state of the page until it equals what is expected, and asserts on the last reading. A
+ * key press or a click can return before the page has drawn its answer on a busy machine.
+ */
+export async function expectSoon(read, expected, message, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  let value = await read();
+  while (!isDeepStrictEqual(value, expected) && Date.now() < end) {
+    await sleep(50);
+    value = await read();
+  }
+  assert.deepEqual(value, expected, message);
 }
 
 /**

@@ -104,6 +104,19 @@ function visible(el) {
   return !el.closest('[hidden], .no-right');
 }
 
+/**
+ * Clicks the button a menu item was made from. When the screen was drawn again while the menu was
+ * open, that button has left the page: the same action on the redrawn screen is clicked instead,
+ * and nothing happens when the screen no longer offers it.
+ */
+function clickLive(el) {
+  if (el.isConnected) return el.click();
+  const { act, id = '', v = '' } = el.dataset;
+  const twin = [...appEl().querySelectorAll('[data-act]')]
+    .find((x) => x.dataset.act === act && (x.dataset.id ?? '') === id && (x.dataset.v ?? '') === v);
+  twin?.click();
+}
+
 /** The record under the pointer: the nearest row or card that is, or holds, a record action. */
 export function recordOf(target) {
   const stop = appEl();
@@ -127,7 +140,7 @@ function recordMenu(rec) {
     if (el.classList.contains('thumb')) label = label.split(' ')[0];
     if (!label) continue;
     seen.add(k);
-    (el.classList.contains('danger') ? danger : safe).push({ label, run: () => el.click(), danger: el.classList.contains('danger') });
+    (el.classList.contains('danger') ? danger : safe).push({ label, run: () => clickLive(el), danger: el.classList.contains('danger') });
   }
   const inv = rec.dataset.act === 'open' ? S.invoices.find((i) => i.id === rec.dataset.id) : null;
   if (inv) {
