@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace tarnwick::files {
 
@@ -317,6 +318,71 @@ Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes) {
     return {true, 0};
 }
 
+PieceFile::PieceFile(PieceFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+PieceFile& PieceFile::operator=(PieceFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+PieceFile::~PieceFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Op<PieceFile> PieceFile::create(const fs::path& path) {
+    if (int err = gate()) return failed<PieceFile>(err);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return failed<PieceFile>(errno);
+    Op<PieceFile> op;
+    op.value.fd_ = fd;
+    return op;
+}
+
+Op<bool> PieceFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (int err = gate()) return failed<bool>(err);
+    if (fd_ < 0) return failed<bool>(EBADF);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed<bool>(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {true, 0};
+}
+
+Op<bool> PieceFile::finish() {
+    if (int err = gate()) return failed<bool>(err);
+    if (fd_ < 0) return failed<bool>(EBADF);
+    const int fd = std::exchange(fd_, -1);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed<bool>(err);
+    }
+    if (int err = close_fd(fd)) return failed<bool>(err);
+    return {true, 0};
+}
+
+Op<bool> sync_file(const fs::path& path) {
+    if (int err = gate()) return failed<bool>(err);
+    int err = 0;
+    const int fd = open_regular(path, O_RDONLY, err);
+    if (fd < 0) return failed<bool>(err);
+    if (::fsync(fd) != 0) {
+        err = errno;
+        ::close(fd);
+        return failed<bool>(err);
+    }
+    ::close(fd);
+    return {true, 0};
+}
+
 Op<bool> rename_over(const fs::path& from, const fs::path& to) {
     if (int err = gate()) return failed<bool>(err);
     if (::rename(from.c_str(), to.c_str()) != 0) return failed<bool>(errno);
@@ -326,6 +392,12 @@ Op<bool> rename_over(const fs::path& from, const fs::path& to) {
 Op<bool> remove_file(const fs::path& path) {
     if (int err = gate()) return failed<bool>(err);
     if (::unlink(path.c_str()) != 0) return failed<bool>(errno);
+    return {true, 0};
+}
+
+Op<bool> remove_folder(const fs::path& folder) {
+    if (int err = gate()) return failed<bool>(err);
+    if (::rmdir(folder.c_str()) != 0) return failed<bool>(errno);
     return {true, 0};
 }
 

@@ -70,6 +70,33 @@ Op<bool> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bo
 /// written copy is removed again. Used for copies that must never replace an earlier one.
 Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes);
 
+/// A file written in pieces at chosen places, for an archive whose headers are written after the
+/// data they describe. Created new: nothing of that name may exist and a link in its place is not
+/// followed, so a link planted there cannot send the bytes elsewhere. Closed without a flush when
+/// it goes away unfinished; the caller removes what it no longer wants.
+class PieceFile {
+public:
+    PieceFile() = default;
+    PieceFile(PieceFile&& other) noexcept;
+    PieceFile& operator=(PieceFile&& other) noexcept;
+    ~PieceFile();
+
+    /// One operation (O_CREAT | O_EXCL | O_NOFOLLOW).
+    static Op<PieceFile> create(const fs::path& path);
+    /// All of `bytes` at `offset`; one operation.
+    Op<bool> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    /// Flushes the data to disk and closes the file; one operation.
+    Op<bool> finish();
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+/// fsync of a regular file written earlier (a link is not followed), for writers that flush many
+/// files together at the end rather than each as it is written.
+Op<bool> sync_file(const fs::path& path);
+
 /// The end of a file: its whole size and its last bytes.
 struct Tail {
     std::uint64_t size_bytes = 0;
@@ -93,6 +120,9 @@ Op<bool> rename_over(const fs::path& from, const fs::path& to);
 
 /// unlink(2).
 Op<bool> remove_file(const fs::path& path);
+
+/// rmdir(2): removes an empty folder.
+Op<bool> remove_folder(const fs::path& folder);
 
 /// The folder with every missing parent; an existing folder is no error.
 Op<bool> make_folders(const fs::path& folder);
