@@ -183,8 +183,14 @@ void close_journal(const Paths& p) {
     (void)remove_tree(p.staging);
 }
 
-void abandon(const Paths& p, const Journal& j) {
-    if (auto copy = remove_tree(p.folder / j.backup); !copy) return;   // the journal still names it
+// Gives up an import that replaced nothing yet. The journal is set back to "prepare" first (a
+// journal that said "swap" would move the files in at the next start): then the next start
+// removes what is left here. When even that cannot be written, the copy stays whole for
+// whatever the journal says.
+void abandon(const Paths& p, Journal j) {
+    j.phase = "prepare";
+    if (!write_journal(p, j)) return;
+    if (!remove_tree(p.folder / j.backup)) return;
     (void)remove_tree(p.staging);
 }
 
