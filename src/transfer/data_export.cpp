@@ -167,10 +167,11 @@ Result<void> add_readable_images(ZipWriter& zip, const fs::path& folder, const v
     if (images.empty()) return {};
     const Json library{{"images", std::move(listed)}, {"version", 1}};
     if (auto r = zip.add_bytes("media/library.json", bytes_of(json::dump_indented(library, 2))); !r) return r;
-    for (auto& [name, found] : images) {
-        const auto size = found.record.value("size", Json(0));
-        auto make = [context, found]() { return media::media_read_image(context, found); };
-        if (auto r = zip.add_made(name, make, size.is_number_unsigned() ? size.get<std::uint64_t>() : 0); !r) return r;
+    for (auto& image : images) {
+        const auto size = image.second.record.value("size", Json(0));
+        auto make = [context, found = std::move(image.second)]() { return media::media_read_image(context, found); };
+        if (auto r = zip.add_made(image.first, make, size.is_number_unsigned() ? size.get<std::uint64_t>() : 0); !r)
+            return r;
     }
     return {};
 }
