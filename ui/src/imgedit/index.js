@@ -9,6 +9,7 @@ import { blurCanvas } from './pixels/blur.js';
 import { borderColour } from './pixels/border-colour.js';
 import { greyCanvas, tint } from './pixels/colour-effects.js';
 import { distance, outlineMask } from './pixels/distance.js';
+import { encodeNote, encodeWithin, limitText } from './pixels/encode.js';
 import { fillGaps } from './pixels/fill-gaps.js';
 import { maskBox, maskCanvas, maskCrop, maskFlip, maskFrom, maskPad, maskRotate, newMask, refineMask } from './pixels/mask.js';
 import { morph } from './pixels/morph.js';
@@ -16,10 +17,13 @@ import { copyPicture, picture } from './pixels/picture.js';
 import { colourReach, removeColour } from './pixels/remove-colour.js';
 import { scalePicture } from './pixels/resample.js';
 import { fitSize, loadSize, maskSize } from './pixels/sizes.js';
+import { shapePlan } from './pixels/shape.js';
 import { soften } from './pixels/soften.js';
+import { textFont, textPlan } from './pixels/text.js';
 import { crop, flip, rotate } from './pixels/transform.js';
 
 export { ADJ } from './pixels/adjust.js';
+export { ENCODE_TRIES, MOST_SHRINKS } from './pixels/encode.js';
 export { DEFAULT_SIZE, MASK_SIDE, MAX_SIDE } from './pixels/sizes.js';
 
 /** Operations on pictures. */
@@ -40,6 +44,12 @@ export const ops = Object.freeze({
   removeColour,
   applyMask,
   withoutSubject,
+  encodeWithin,
+  encodeNote,
+  limitText,
+  textFont,
+  textPlan,
+  shapePlan,
   isAdjusted,
   adjust,
   autoLevels,
