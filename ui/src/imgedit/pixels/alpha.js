@@ -5,8 +5,8 @@ import { morph } from './morph.js';
 import { copyPicture } from './picture.js';
 import { channelOf, resample } from './resample.js';
 
-// Alpha at or below this counts as nothing to see (anti-aliasing dust, shadows' far ends).
-const VISIBLE_ALPHA = 8;
+/** Alpha at or below this counts as nothing to see (anti-aliasing dust, shadows' far ends). */
+export const VISIBLE_ALPHA = 8;
 
 /** The smallest rectangle { x, y, width, height } holding every pixel with alpha above 8, or null. */
 export const opaqueBox = (p) => boxAbove(p.data, p.width, p.height, 4, 3, VISIBLE_ALPHA);

@@ -1,6 +1,7 @@
 // The colour a picture's background most likely has: what its corners show.
 
-const VISIBLE_ALPHA = 8;
+import { VISIBLE_ALPHA } from './alpha.js';
+
 const WHITE = Object.freeze([255, 255, 255]);
 
 /**
