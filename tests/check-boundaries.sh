@@ -18,5 +18,10 @@ gio=$(grep -rlE '#include <(gio|glib)' src | grep -vE '\.(gtk|wkg)\.(cpp|hpp)$|^
 pure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" ui/src/engine ui/src/templates ui/src/render/pdf 2>/dev/null)
 [ -z "$pure" ] || report "DOM use in a pure page module:" "$pure"
 
+# The image editor's pixel and mask operations run under node as they ship: no DOM, no canvas of the
+# page. The canvas-bound steps live beside this folder, never in it.
+imgpure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]|new (OffscreenCanvas|ImageData|Image)\b|createImageBitmap\(|\.getContext\(" ui/src/imgedit/pixels 2>/dev/null)
+[ -z "$imgpure" ] || report "DOM or canvas use in the image editor's pixel operations:" "$imgpure"
+
 [ $status -eq 0 ] && echo "1 passed, 0 failed"
 exit $status
