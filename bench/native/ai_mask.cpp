@@ -18,27 +18,18 @@
 #include "ai/client.hpp"
 #include "ai/request.hpp"
 #include "ai/worker.hpp"
+#include "median.hpp"
 #include "onnx_model.hpp"
 #include "shared/json.hpp"
 
 namespace fs = std::filesystem;
 using namespace tarnwick;
+using tarnwick::bench::median_ms;
 
 namespace {
 
 constexpr std::uint64_t size = 1024;
 constexpr int runs = 5;
-
-double median_ms(int n, const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < n; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "ai/child_process.hpp"
+#include "ai/pipe_io.hpp"
 #include "ai/request.hpp"
 #include "shared/text.hpp"
 
@@ -32,26 +32,9 @@ struct Streams {
     Bytes err;
 };
 
-void write_all(int fd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;   // the worker stopped reading; how it ended says the rest
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Reads `fd` to its end; a read error leaves nothing.
-void read_all(int fd, Bytes& into) {
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) into.clear();
-        if (n <= 0) return;
-        into.insert(into.end(), buffer, buffer + n);
-    }
+// A reader that failed gives nothing.
+void read_or_nothing(int fd, Bytes& into) {
+    if (read_all(fd, into) != 0) into.clear();
 }
 
 // The three threads of a run: the request goes in while both outputs come out, so neither
@@ -68,11 +51,15 @@ public:
         int fds[3] = {child.take_stdin(), child.take_stdout(), child.take_stderr()};
         std::size_t started = 0;
         try {
-            threads_[0] = std::thread([s = streams_, fd = fds[0]] { write_all(fd, s->request); close(fd); });
+            threads_[0] = std::thread([s = streams_, fd = fds[0]] {
+                // A failed write means the worker stopped reading; how it ended says the rest.
+                (void)write_all(fd, s->request);
+                close(fd);
+            });
             ++started;
-            threads_[1] = std::thread([s = streams_, fd = fds[1]] { read_all(fd, s->out); close(fd); });
+            threads_[1] = std::thread([s = streams_, fd = fds[1]] { read_or_nothing(fd, s->out); close(fd); });
             ++started;
-            threads_[2] = std::thread([s = streams_, fd = fds[2]] { read_all(fd, s->err); close(fd); });
+            threads_[2] = std::thread([s = streams_, fd = fds[2]] { read_or_nothing(fd, s->err); close(fd); });
             ++started;
         } catch (const std::system_error&) {
             for (std::size_t i = started; i < 3; ++i) close(fds[i]);

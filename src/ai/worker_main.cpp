@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <thread>
 
+#include "ai/pipe_io.hpp"
 #include "ai/worker.hpp"
 #include "shared/files.hpp"
 
@@ -35,29 +35,6 @@ int set_aside(int fd) {
     return copy;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-Result<std::vector<std::uint8_t>> read_all(int fd) {
-    std::vector<std::uint8_t> out;
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(files::error_text(errno));
-        if (n == 0) return out;
-        out.insert(out.end(), buffer, buffer + n);
-    }
-}
-
 }  // namespace
 
 int ai_mask_worker() {
@@ -66,15 +43,16 @@ int ai_mask_worker() {
     const int answer_fd = set_aside(STDOUT_FILENO);
     const int message_fd = set_aside(STDERR_FILENO);
 
-    auto request = read_all(STDIN_FILENO);
-    auto answer = request ? answer_request(*request, worker_threads(std::thread::hardware_concurrency()))
-                          : Result<std::vector<std::uint8_t>>(request.error());
+    std::vector<std::uint8_t> request;
+    const int read_error = read_all(STDIN_FILENO, request);
+    auto answer = read_error == 0 ? answer_request(request, worker_threads(std::thread::hardware_concurrency()))
+                                  : Result<std::vector<std::uint8_t>>(fail(files::error_text(read_error)));
     if (!answer) {
         const std::string& message = answer.error().message;
-        write_all(message_fd, reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+        write_all(message_fd, {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()});
         return failed;
     }
-    return write_all(answer_fd, answer->data(), answer->size()) ? done : output_not_writable;
+    return write_all(answer_fd, *answer) ? done : output_not_writable;
 }
 
 }  // namespace tarnwick::ai
