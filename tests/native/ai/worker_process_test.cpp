@@ -182,3 +182,28 @@ TEST(AiWorker, InProcessRunAndOneRuntimePerProcess) {
 
 }  // namespace
 }  // namespace tarnwick::testing
+
+namespace tarnwick::testing {
+namespace {
+
+// A real background-removal model is never committed or downloaded; a developer who has one can
+// point TARNWICK_REAL_MODEL at it (and TARNWICK_REAL_MODEL_SPEC at the JSON of its description,
+// without "model" and "native") to see it run through the worker.
+TEST(AiWorker, RealModelWhenADeveloperNamesOne) {
+    const char* model = std::getenv("TARNWICK_REAL_MODEL");
+    if (!model || !*model) GTEST_SKIP() << "set TARNWICK_REAL_MODEL to a local .onnx file to run this";
+    const char* extra = std::getenv("TARNWICK_REAL_MODEL_SPEC");
+    Json spec = ExtrasFolder::spec("real.onnx", 1024, extra && *extra ? Json::parse(extra) : Json::object());
+    const ExtrasFolder& extras = shared_extras();
+    fs::copy_file(model, extras.path() / "real.onnx", fs::copy_options::overwrite_existing);
+    const std::uint64_t size = ai::spec_size(spec);
+    const WorkerRun run = run_worker(request_for(extras.path(), spec, picture(size, 40, 160, 90)));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_GE(run.out.size(), 8u);
+    const std::uint64_t width = run.out[0] | run.out[1] << 8 | run.out[2] << 16 | std::uint64_t{run.out[3]} << 24;
+    const std::uint64_t height = run.out[4] | run.out[5] << 8 | run.out[6] << 16 | std::uint64_t{run.out[7]} << 24;
+    EXPECT_EQ(run.out.size(), 8 + width * height);
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
