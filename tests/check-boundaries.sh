@@ -13,6 +13,9 @@ sodium=$(grep -rl '#include <sodium' src | grep -v '^src/vault/crypto.cpp$')
 gio=$(grep -rlE '#include <(gio|glib)' src | grep -vE '\.(gtk|wkg)\.(cpp|hpp)$|^src/shared/os\.linux\.cpp$')
 [ -z "$gio" ] || report "GLib or GIO included outside the platform files:" "$gio"
 
+ort=$(grep -rlE '#include ("ai/ort_api.hpp"|<dlfcn.h>)' src | grep -v '^src/ai/ort_session.cpp$')
+[ -z "$ort" ] || report "ONNX Runtime reached outside src/ai/ort_session.cpp:" "$ort"
+
 # A global DOM object used as such: "document." or "window." not preceded by a name character,
 # a dot, a dash, a slash or a quote (file names like './normalise-document.js' and prose don't count).
 pure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" ui/src/engine ui/src/templates ui/src/render/pdf 2>/dev/null)
