@@ -93,10 +93,10 @@ webview::Answer cmd_save_pdf(const webview::Call& call) {
     auto place = read_pdf_request(call, true);
     if (!place) return error_answer(place.error());
     if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
-    if (auto made = files::make_folders(place->folder); !made.ok())
-        return error_answer(files::could_not("create", place->folder, made.err));
+    if (auto made = files::make_folders(place->folder); !made) return error_answer(made.error());
     // Written beside the target and renamed, so a failed rewrite keeps the earlier PDF.
-    if (auto written = files::write_file_replacing(place->folder / place->name, place->bytes); !written)
+    const fs::path path = place->folder / place->name;
+    if (auto written = files::write_file_atomic(path, place->bytes, files::TempName::appended_user_file); !written)
         return error_answer(written.error());
     return text_answer(place->name);
 }
@@ -112,8 +112,7 @@ webview::Answer cmd_show_pdf(const webview::Call& call) {
 
 webview::Answer cmd_show_data_folder(const webview::Call&) {
     const fs::path folder = services().data_folder();
-    if (auto made = files::make_folders(folder); !made.ok())
-        return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     if (auto shown = reveal_in_explorer(*services().os, folder, Reveal::open); !shown)
         return error_answer(shown.error());
     return webview::Answer::null();
@@ -126,10 +125,10 @@ webview::Answer cmd_export_file(const webview::Call& call) {
     if (!body) return error_answer(body.error());
     if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
     const fs::path folder = services().data_folder() / "Templates";
-    if (auto made = files::make_folders(folder); !made.ok())
-        return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     const fs::path path = folder / name;
-    if (auto written = files::write_file_replacing(path, *body); !written) return error_answer(written.error());
+    if (auto written = files::write_file_atomic(path, *body, files::TempName::appended_user_file); !written)
+        return error_answer(written.error());
     (void)reveal_in_explorer(*services().os, path, Reveal::select);   // the file is saved either way
     return text_answer(name);
 }

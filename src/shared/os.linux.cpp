@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,13 @@ struct LinuxOs final : Os {
 Os& system_os() {
     static LinuxOs os;
     return os;
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return self;
 }
 
 void keep_freed_memory_for_reuse() {

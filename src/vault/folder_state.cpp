@@ -9,8 +9,7 @@ std::filesystem::path vault_file_path(const std::filesystem::path& data_folder) 
 }
 
 bool vault_exists(const std::filesystem::path& data_folder) {
-    const auto entry = files::examine(vault_file_path(data_folder));
-    return entry.ok() || !files::is_missing(entry.err);
+    return !files::is_missing(files::examine(vault_file_path(data_folder)));
 }
 
 }  // namespace tarnwick::vault

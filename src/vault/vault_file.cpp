@@ -27,8 +27,8 @@ bool is_version_one(const Json& vault) {
 
 Result<Json> load_vault(const std::filesystem::path& folder) {
     auto text = files::read_all_text(vault_file_path(folder));
-    if (!text.ok()) return fail("Could not read the vault: " + text.text());
-    Json vault = Json::parse(text.value, nullptr, false);
+    if (!text) return fail("Could not read the vault: " + files::error_text(text.error()));
+    Json vault = Json::parse(*text, nullptr, false);
     if (vault.is_discarded()) return fail(std::string(msg::vault_damaged));
     if (!vault.is_object() || json::json_get_str(vault, "format") != vault_format || !is_version_one(vault))
         return fail(std::string(msg::vault_newer));

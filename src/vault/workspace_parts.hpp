@@ -43,14 +43,6 @@ std::filesystem::path data_part_path(const std::filesystem::path& folder, std::s
 /// "The shared data file" for "shared", "An issuer's data file" for every other part.
 std::string_view data_part_label(std::string_view key_name);
 
-/// The digits and "-" of a save's day, at most 10 of them ("2026-09-28" stays as it is).
-std::string clean_day(std::string_view day);
-
-/// Copies `file` to <folder>/backups/<day>/<file name> unless `day` is empty, `file` does not
-/// exist or the copy already exists. Failures only mean no copy: a save never depends on it.
-void backup_once_per_day(const std::filesystem::path& folder, const std::filesystem::path& file,
-                         std::string_view day);
-
 /// One part opened: nothing when its file does not exist; else "Could not read <path>: <cause>",
 /// "<label> is damaged." (envelope or plain text not JSON) or the sealed files' untrusted and
 /// no-access messages.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "vault/grants.hpp"
 #include "vault/keys.hpp"
@@ -378,7 +379,7 @@ Result<void> write_changed_parts(const fs::path& folder, const DataParts& old_pa
     for (const auto& [key, part] : new_parts) {
         auto old = old_parts.find(key);
         if (old != old_parts.end() && same_text(old->second, part)) continue;
-        backup_once_per_day(folder, data_part_path(folder, key), day);
+        backups::backup_once_per_day(folder, data_part_path(folder, key), day);
         if (auto written = write_data_part(folder, key, part, state); !written) return written.error();
         out.changed.push_back(key);
     }
@@ -435,12 +436,12 @@ Result<SaveOutcome> save_data_protected(const fs::path& folder, std::string_view
         if (auto updated = update_vault_issuers(folder, std::move(*vault), state, *added, removed); !updated)
             return updated.error();
     }
-    const std::string copy_day = clean_day(day);
+    const std::string copy_day = backups::clean_day(day);
     if (auto written = write_changed_parts(folder, *old_parts, *new_parts, copy_day, state, out); !written)
         return written.error();
     for (const std::string& id : removed) {
         const fs::path path = data_part_path(folder, issuer_key(id));
-        backup_once_per_day(folder, path, copy_day);
+        backups::backup_once_per_day(folder, path, copy_day);
         (void)files::remove_file(path);
     }
     out.created = std::move(*added);

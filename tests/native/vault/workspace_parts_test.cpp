@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "vault/keys.hpp"
 #include "vault/signin.hpp"
@@ -362,7 +363,7 @@ TEST_F(WorkspaceParts, DailyCopyKeepsTheDaysFirstVersion) {
     }
     EXPECT_EQ(read_text(copy), first_of_day);
     EXPECT_EQ(fs::directory_iterator(folder / "backups").operator*().path().filename(), "2026-10-03");
-    EXPECT_EQ(clean_day("2026-10-03-and-more-99"), "2026-10-03");
+    EXPECT_EQ(backups::clean_day("2026-10-03-and-more-99"), "2026-10-03");
 }
 
 // A part file is only accepted under its own name: one issuer's file copied over another's, or
