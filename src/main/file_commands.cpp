@@ -1,5 +1,7 @@
 #include "main/file_commands.hpp"
 
+#include <algorithm>
+
 #include "main/answers.hpp"
 #include "main/args.hpp"
 #include "main/messages.hpp"
@@ -52,6 +54,19 @@ Result<void> require_person_in_protected_folder() {
     return {};
 }
 
+// `name` (valid UTF-8) within `max_file_name_bytes`: the part before its extension is cut at the
+// last character boundary that leaves room for the extension. An "extension" as long as half the
+// limit is no extension but part of the name, and is cut like the rest.
+std::string fit_name(std::string_view name) {
+    if (name.size() <= max_file_name_bytes) return std::string(name);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot >= max_file_name_bytes / 2) dot = name.size();
+    const std::string_view extension = name.substr(dot);
+    std::size_t keep = max_file_name_bytes - extension.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(name.substr(0, keep)) + std::string(extension);
+}
+
 }  // namespace
 
 std::string safe_file_name(std::string_view name) {
@@ -80,7 +95,7 @@ std::string safe_file_name(std::string_view name) {
     for (char c : rest)
         if (c != '.') without_dots += c;
     if (text::trim_unicode_space(without_dots).empty()) return std::string(default_pdf_name);
-    return std::string(rest);
+    return fit_name(rest);
 }
 
 std::string_view pdf_folder_name(const std::optional<std::string>& folder) {
@@ -137,6 +152,10 @@ webview::Answer cmd_open_mail(const webview::Call& call) {
     auto url = args::text(call, "url");
     if (!url) return error_answer(url.error());
     if (!url->starts_with("mailto:")) return error_answer(msg::only_mailto);
+    // The link goes to the handler as one argument: a NUL would cut it there, and a line end or
+    // other control character is no part of a link the page makes (those are percent-encoded).
+    if (std::any_of(url->begin(), url->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return error_answer(msg::mail_link_control);
     if (auto opened = services().os->open_uri(*url); !opened)
         return error_answer(std::string(msg::mail_app_prefix) + opened.error().message);
     return webview::Answer::null();

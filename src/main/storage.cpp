@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace msg {
 inline constexpr std::string_view not_utf8 = "The file is not valid UTF-8 text.";
+inline constexpr std::string_view vault_missing =
+    "This data folder holds protected data, but its vault.json is missing: put it back from a copy to open the data.";
 }
 
 namespace {
@@ -200,6 +202,12 @@ webview::Answer load_data_in(const fs::path& folder) {
         early_read().drop();
         return load_protected(folder);
     }
+    // Sealed data without vault.json is a protected folder that lost its vault, never an empty
+    // plain one: a first plain save would start a readable workspace beside the sealed data.
+    if (vault::has_sealed_data(folder)) {
+        early_read().drop();
+        return error_answer(msg::vault_missing);
+    }
     const fs::path path = folder / workspace_file_name;
     if (auto early = early_read().take(path)) return std::move(*early);
     // Only a file that certainly does not exist is an empty workspace; answering "" for a file
@@ -218,6 +226,7 @@ webview::Answer load_data_in(const fs::path& folder) {
 webview::Answer save_data_in(const fs::path& folder, std::string_view json, std::string_view day) {
     early_read().drop();
     if (vault::vault_exists(folder)) return save_protected(folder, json, day);
+    if (vault::has_sealed_data(folder)) return error_answer(msg::vault_missing);
     if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     const fs::path path = folder / workspace_file_name;
     backups::keep_workspace_copy(folder, path, day);

@@ -13,21 +13,31 @@ namespace {
 
 constexpr std::string_view recovery_id = "recovery";
 
-// Whether `current` opens the keyring of `entry`; the password key and the opened keyring are
-// wiped either way.
+// Whether a form of `current` (`password_forms`) opens the keyring of `entry`; every password
+// key and the opened keyring are wiped either way.
 Result<bool> opens_keyring(const Json& entry, std::string_view person, std::string_view current,
                            const Argon2Settings& kdf) {
     auto salt = vault_base64_decode(json::json_get_str(entry, "salt"));
     if (!salt) return salt.error();
     auto keyring = vault_base64_decode(json::json_get_str(entry, "keyring"));
     if (!keyring) return keyring.error();
-    auto password_key = derive_password_key(current, *salt, kdf);
-    if (!password_key) return password_key.error();
-    auto opened = aead_open_secret(*password_key, *keyring, as_view(keyring_associated_data(person)));
-    password_key->wipe();
-    if (!opened) return false;
-    opened->wipe();
-    return true;
+    std::vector<std::string> forms = password_forms(current);
+    Result<bool> opens = false;
+    for (const std::string& form : forms) {
+        auto password_key = derive_password_key(form, *salt, kdf);
+        if (!password_key) {
+            opens = password_key.error();
+            break;
+        }
+        auto opened = aead_open_secret(*password_key, *keyring, as_view(keyring_associated_data(person)));
+        password_key->wipe();
+        if (!opened) continue;
+        opened->wipe();
+        opens = true;
+        break;
+    }
+    for (std::string& form : forms) wipe_text(form);
+    return opens;
 }
 
 }  // namespace

@@ -94,6 +94,16 @@ Result<DataParts> read_data_parts(const fs::path& folder, const Json& vault, con
     // JSON) is pure work on memory and runs side by side.
     std::vector<std::pair<std::string, files::Bytes>> found;
     for (const std::string& name : names) {
+        // Once the workspace was saved (its shared part is there), every issuer vault.json lists
+        // has its part: one that is gone is a loss to report, never an issuer without data that
+        // the next save would remove for good. A workspace never saved has no parts at all.
+        const bool saved_before = !found.empty() && found.front().first == key_name::shared;
+        if (name != key_name::shared && saved_before) {
+            auto bytes = files::read_all(data_part_path(folder, name));
+            if (!bytes) return bytes.error();
+            found.emplace_back(name, std::move(*bytes));
+            continue;
+        }
         auto bytes = read_part_file(folder, name);
         if (!bytes) return bytes.error();
         if (*bytes) found.emplace_back(name, std::move(**bytes));

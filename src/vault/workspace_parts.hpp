@@ -49,8 +49,10 @@ std::string_view data_part_label(std::string_view key_name);
 Result<std::optional<Json>> read_data_part(const std::filesystem::path& folder, std::string_view key_name,
                                            const SignInState& state, const std::vector<Bytes>& verifying_keys);
 
-/// "shared", then "issuer:<id>" for each of the vault's issuers whose key the state holds;
-/// missing files are left out, any other failure ends the read with its message.
+/// "shared", then "issuer:<id>" for each of the vault's issuers whose key the state holds. In a
+/// workspace never saved (no shared part) missing parts are left out; once the shared part is
+/// there, a missing issuer part ends the read like any other failure ("Could not read <path>:
+/// ..."), and every other failure always does.
 Result<DataParts> read_data_parts(const std::filesystem::path& folder, const Json& vault, const SignInState& state);
 
 /// The page's data split into parts: "The data to save is not valid." (not an object),
