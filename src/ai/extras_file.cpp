@@ -36,7 +36,7 @@ Result<fs::path> resolve_extras_file(const fs::path& folder, std::string_view na
     if (!relative) return fail(std::string(msg::outside_extras));
     fs::path full = folder / *relative;
     auto entry = files::examine(full);
-    if (!entry.ok() || !entry.value.is_file) return fail(std::string(name) + std::string(msg::missing_from_extras));
+    if (!entry.ok() || !entry->is_file) return fail(std::string(name) + std::string(msg::missing_from_extras));
     return full;
 }
 

@@ -1,8 +1,8 @@
 #include "ai/memory.hpp"
 
+#include "shared/files.hpp"
+
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace tarnwick::ai {
 
@@ -51,11 +51,9 @@ MemoryMb memory_from_meminfo(std::string_view text) {
 }
 
 MemoryMb system_memory_mb() {
-    std::ifstream file("/proc/meminfo");
-    if (!file) return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return memory_from_meminfo(text.str());
+    auto text = files::read_all_text("/proc/meminfo");
+    if (!text.ok()) return {};
+    return memory_from_meminfo(*text);
 }
 
 std::optional<std::string> memory_refusal(std::uint64_t need_mb, MemoryMb memory) {

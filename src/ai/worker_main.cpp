@@ -2,7 +2,6 @@
 // standard error. The runtime writes to both standard streams by itself, so while it is loaded
 // they point at /dev/null and our own copies of the two descriptors carry the answer and the
 // message.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,6 +10,7 @@
 #include "ai/pipe_io.hpp"
 #include "ai/worker.hpp"
 #include "shared/files.hpp"
+#include "shared/os.hpp"
 
 namespace tarnwick::ai {
 
@@ -20,28 +20,13 @@ constexpr int done = 0;
 constexpr int failed = 2;
 constexpr int output_not_writable = 3;
 
-// A private copy of `fd`, after which `fd` itself points at /dev/null. Returns `fd` when no copy
-// can be made (the stream then stays as it is).
-int set_aside(int fd) {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return fd;
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0 || dup2(null, fd) < 0) {
-        if (null >= 0) close(null);
-        close(copy);
-        return fd;
-    }
-    close(null);
-    return copy;
-}
-
 }  // namespace
 
 int ai_mask_worker() {
     // A parent that stops reading must not kill us with a signal: the write fails and says so.
     std::signal(SIGPIPE, SIG_IGN);
-    const int answer_fd = set_aside(STDOUT_FILENO);
-    const int message_fd = set_aside(STDERR_FILENO);
+    const int answer_fd = divert_stream(STDOUT_FILENO);
+    const int message_fd = divert_stream(STDERR_FILENO);
 
     std::vector<std::uint8_t> request;
     const int read_error = read_all(STDIN_FILENO, request);

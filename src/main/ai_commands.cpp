@@ -6,6 +6,7 @@
 #include "main/args.hpp"
 #include "main/data_folder.hpp"
 #include "shared/files.hpp"
+#include "shared/os.hpp"
 
 namespace tarnwick::main {
 
@@ -23,15 +24,14 @@ bool is_nonempty_text(const Json& object, const char* key) {
 // executable when it has a description, else the one in the default data folder.
 fs::path installed_extras_folder() {
     const fs::path beside = exe_folder() / "extras";
-    if (files::examine(beside / "extras.json").value.is_file) return beside;
+    if (auto entry = files::examine(beside / "extras.json"); entry.ok() && entry->is_file) return beside;
     return default_data_folder() / "extras";
 }
 
 Result<fs::path> running_executable() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fail(files::error_text(ec.value()));
-    return self;
+    auto self = executable_path();
+    if (!self) return fail("The program could not find its own file.");
+    return *self;
 }
 
 }  // namespace
