@@ -40,7 +40,7 @@ Result<fs::path> running_executable() {
 std::optional<Json> installed_background(const fs::path& folder) {
     auto text = files::read_all_text(folder / "extras.json");
     if (!text.ok()) return std::nullopt;
-    Json manifest = Json::parse(text.value, nullptr, false);
+    Json manifest = Json::parse(*text, nullptr, false);
     if (!manifest.is_object() || json::json_get_str(manifest, "format") != "tarnwick-extras") return std::nullopt;
     auto background = manifest.find("background");
     if (background == manifest.end() || !background->is_object()) return std::nullopt;
