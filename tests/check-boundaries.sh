@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Keeps platform libraries behind their named files, and the pure page modules free of the DOM.
+# Keeps platform libraries behind their named files, file access behind the file layer's seam,
+# the native modules' includes pointing one way, and the pure page modules free of the DOM.
+# Runs on the tree in the current folder; tests/check-boundaries-test.sh plants faults in a copy.
 set -u
 status=0
 report() { echo "$1"; echo "$2" | sed 's/^/  /'; status=1; }
+
+# The lines of a grep -rnE hit list that are not comments: prose may name rename(2) or a folder.
+code_only() { grep -vE '^[^:]+:[0-9]+:[[:space:]]*(//|/?\*)'; }
 
 gtk=$(grep -rlE '#include <(gtk|webkit|gdk)' src | grep -vE '\.(gtk|wkg)\.(cpp|hpp)$')
 [ -z "$gtk" ] || report "GTK or WebKit included outside *.gtk.* / *.wkg.* files:" "$gtk"
@@ -13,10 +18,62 @@ sodium=$(grep -rl '#include <sodium' src | grep -v '^src/vault/crypto.cpp$')
 gio=$(grep -rlE '#include <(gio|glib)' src | grep -vE '\.(gtk|wkg)\.(cpp|hpp)$|^src/shared/os\.linux\.cpp$')
 [ -z "$gio" ] || report "GLib or GIO included outside the platform files:" "$gio"
 
-# A global DOM object used as such: "document." or "window." not preceded by a name character,
-# a dot, a dash, a slash or a quote (file names like './normalise-document.js' and prose don't count).
-pure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" ui/src/engine ui/src/templates ui/src/render/pdf 2>/dev/null)
+ort=$(grep -rlE '#include ("ai/ort_api.hpp"|<dlfcn.h>)' src | grep -v '^src/ai/ort_session.cpp$')
+[ -z "$ort" ] || report "ONNX Runtime reached outside src/ai/ort_session.cpp:" "$ort"
+
+# File access outside the file layer: every walk, listing, examination and write of the data
+# folder goes through src/shared/files.cpp, where the fault seam counts it. Only the platform
+# files may touch files of their own (the window's drops and uploads, WebKit's data folder, the
+# desktop's bus socket, the program's own path).
+file_access='std::(i|o)?fstream|(^|[^[:alnum:]_])(i|o)fstream[[:space:]]|(^|[^[:alnum:]_])fopen\('
+file_access+='|(^|[^[:alnum:]_])::(open|stat|lstat|fstatat|openat|opendir|unlink|rename|mkdir|rmdir|remove|truncate)\('
+file_access+='|(^|[^[:alnum:]_.>:])(open|stat|lstat|opendir|unlink|rename|mkdir|rmdir)\([^)]*(c_str|"/)'
+file_access+='|(fs|filesystem)::(exists|is_directory|is_regular_file|is_symlink|is_empty|(recursive_)?directory_iterator'
+file_access+='|create_director(y|ies)|create_symlink|remove|remove_all|rename|copy|copy_file|file_size|status'
+file_access+='|symlink_status|last_write_time|resize_file|permissions|read_symlink|canonical|weakly_canonical|space)\b'
+seam_exempt='^src/shared/files\.cpp:|^src/shared/os\.linux\.cpp:|^[^:]+\.(gtk|wkg)\.(cpp|hpp):'
+access=$(grep -rnE "$file_access" src | code_only | grep -vE "$seam_exempt")
+[ -z "$access" ] || report "File access outside src/shared/files.cpp (use the file layer):" "$access"
+
+# Includes point one way: main -> features -> shared. Each module names the folders it may
+# include besides its own; main may include every folder, and nothing else includes main.
+declare -A may_include=(
+    [shared]=""
+    [webview]="shared"
+    [vault]="shared"
+    # An export opens the sealed workspace and the media library; an import replaces them.
+    [transfer]="media vault shared"
+    [ai]="shared"
+    [extras]="shared"
+    [media]="vault shared"
+)
+for dir in src/*/; do
+    module=$(basename "$dir")
+    [ "$module" = main ] && continue
+    if [ -z "${may_include[$module]+set}" ]; then
+        report "A module the include rule does not know (add it to may_include):" "src/$module"
+        continue
+    fi
+    allowed="$module ${may_include[$module]}"
+    wrong=$(grep -rnoE '#include[[:space:]]*"[A-Za-z0-9_]+/' "$dir" | while IFS= read -r hit; do
+        target=${hit##*\"}
+        target=${target%/}
+        case " $allowed " in *" $target "*) ;; *) echo "$hit" ;; esac
+    done)
+    [ -z "$wrong" ] || report "src/$module includes a module it must not (it may use: ${may_include[$module]:-nothing}):" "$wrong"
+done
+
+# The page folders that must run under node as shipped. A global DOM object used as such:
+# "document." or "window." not preceded by a name character, a dot, a dash, a slash or a quote
+# (file names like './normalise-document.js' and prose don't count).
+pure_page=(ui/src/engine ui/src/templates ui/src/render/pdf)
+pure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" "${pure_page[@]}" 2>/dev/null)
 [ -z "$pure" ] || report "DOM use in a pure page module:" "$pure"
+
+# The image editor's pixel and mask operations run under node as they ship: no DOM, no canvas of the
+# page. The canvas-bound steps live beside this folder, never in it.
+imgpure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]|new (OffscreenCanvas|ImageData|Image)\b|createImageBitmap\(|\.getContext\(" ui/src/imgedit/pixels 2>/dev/null)
+[ -z "$imgpure" ] || report "DOM or canvas use in the image editor's pixel operations:" "$imgpure"
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed"
 exit $status

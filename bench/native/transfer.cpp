@@ -147,7 +147,7 @@ int main() {
     const double zip_ms = zip_with("");
     const double zip_stored_ms = zip_with("-0");
 
-    const auto zip_bytes = files::read_all(ours).value;
+    const auto zip_bytes = files::read_all(ours).value();
     const double import_ms = median_ms(runs, [&] { fs::remove_all(fresh); }, [&] {
         auto zip = transfer::read_workspace_zip(zip_bytes);
         if (!zip || !transfer::replace_workspace(fresh, *zip, "1")) std::abort();

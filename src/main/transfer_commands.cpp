@@ -84,7 +84,7 @@ Answer cmd_import_workspace(const Call& call) {
     const fs::path folder = services().data_folder();
     // Refused at once, before a large zip is read.
     if (auto allowed = require_right(Right::admin); !allowed) return error_answer(allowed.error());
-    if (auto made = files::make_folders(folder); !made.ok()) return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     const std::string stamp = text::clean_stamp(header_value(call.headers, "x-stamp").value_or(""));
     auto body = expect_raw_body(call.payload);
     if (!body) return error_answer(body.error());
@@ -118,13 +118,14 @@ Answer cmd_add_pdf(const Call& call) {
     if (!transfer::has_extension(name, "pdf")) return error_answer("Only PDFs are added to the " + std::string(folder_name) + " folder.");
     const fs::path folder = services().data_folder() / folder_name;
     const fs::path target = folder / name;
-    if (auto existing = files::examine(target); existing.ok()) return Answer::of_json(false);
-    else if (!files::is_missing(existing.err)) return error_answer(files::could_not("write", target, existing.err));
+    if (auto existing = files::examine(target); existing) return Answer::of_json(false);
+    else if (!files::is_missing(existing)) return error_answer(files::could_not("write", target, existing.error()));
     auto body = expect_raw_body(call.payload);
     if (!body) return error_answer(body.error());
-    if (auto made = files::make_folders(folder); !made.ok()) return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     // Flushed under a temporary name and renamed, so the name never holds half a PDF.
-    if (auto written = files::write_file_replacing(target, *body); !written) return error_answer(written.error());
+    if (auto written = files::write_file_atomic(target, *body, files::TempName::appended_user_file); !written)
+        return error_answer(written.error());
     return Answer::of_json(true);
 }
 

@@ -6,6 +6,7 @@
 #include "media/media_paths.hpp"
 #include "media/media_store.hpp"
 #include "shared/files.hpp"
+#include "shared/template_paths.hpp"
 #include "shared/text.hpp"
 #include "transfer/workspace_files.hpp"
 #include "transfer/zip_writer.hpp"
@@ -44,11 +45,12 @@ bool only_white_space(std::string_view text) { return text::trim_unicode_space(t
 // look is an error, so an export never lacks files without saying so.
 Result<void> add_folder(ZipWriter& zip, const fs::path& folder, const std::string& prefix, Filter keep, bool deep) {
     auto top = files::examine(folder);
-    if (!top.ok()) return files::is_missing(top.err) ? Result<void>() : fail(files::could_not("read", folder, top.err));
-    if (!top.value.is_folder) return {};
+    if (files::is_missing(top)) return {};
+    if (!top) return top.error();
+    if (!top->is_folder) return {};
     auto listing = files::list_folder(folder);
-    if (!listing.ok()) return fail(files::could_not("read", folder, listing.err));
-    for (const files::Named& entry : listing.value) {
+    if (!listing) return listing.error();
+    for (const files::Named& entry : *listing) {
         if (!text::is_valid_utf8(entry.name)) continue;
         const fs::path path = folder / entry.name;
         if (entry.is_folder && deep) {
@@ -57,8 +59,8 @@ Result<void> add_folder(ZipWriter& zip, const fs::path& folder, const std::strin
         }
         if (!entry.is_file || entry.name.ends_with(".tmp") || !keep(entry.name)) continue;
         auto found = files::examine(path);
-        if (!found.ok()) return fail(files::could_not("read", path, found.err));
-        if (auto added = zip.add_file(prefix + entry.name, path, found.value.size_bytes); !added) return added;
+        if (!found) return found.error();
+        if (auto added = zip.add_file(prefix + entry.name, path, found->size_bytes); !added) return added;
     }
     return {};
 }
@@ -72,10 +74,10 @@ Result<void> add_pdfs(ZipWriter& zip, const fs::path& folder) {
 // A top-level file read whole now; one that cannot be read, or is no plain file (a link), is
 // left out.
 Result<void> add_if_readable(ZipWriter& zip, const fs::path& folder, std::string_view name) {
-    if (auto entry = files::examine(folder / name); !entry.ok() || !entry.value.is_file) return {};
+    if (auto entry = files::examine(folder / name); !entry || !entry->is_file) return {};
     auto bytes = files::read_all(folder / name);
-    if (!bytes.ok()) return {};
-    return zip.add_bytes(std::string(name), std::move(bytes.value));
+    if (!bytes) return {};
+    return zip.add_bytes(std::string(name), std::move(*bytes));
 }
 
 Result<void> add_workspace(ZipWriter& zip, const fs::path& folder, const ExportRequest& request, bool is_protected) {
@@ -108,8 +110,8 @@ Result<std::string> readable_data(const fs::path& folder, const vault::SignInSta
     } else {
         const fs::path path = folder / "invoices.json";
         auto content = files::read_all_text(path);
-        if (!content.ok() && !files::is_missing(content.err)) return fail(files::could_not("read", path, content.err));
-        text = std::move(content.value);
+        if (content) text = std::move(*content);
+        else if (!files::is_missing(content)) return content.error();
     }
     return only_white_space(text) ? std::string(empty_data_text) : text;
 }
@@ -119,26 +121,27 @@ Result<void> add_readable_templates(ZipWriter& zip, const fs::path& folder, cons
         auto ids = vault::list_sealed_templates(folder);
         if (!ids) return ids.error();
         for (const std::string& id : *ids) {
-            auto sealed = files::examine(vault::sealed_template_path(folder, id));
-            const std::uint64_t size = sealed.ok() ? sealed.value.size_bytes : 0;
+            auto sealed = files::examine(templates::sealed_template_path(folder, id));
+            const std::uint64_t size = sealed ? sealed->size_bytes : 0;
             auto make = [folder, state, id]() { return vault::read_sealed_template(folder, *state, id); };
             if (auto r = zip.add_made("templates/" + id + ".zip", make, size); !r) return r;
         }
         return {};
     }
-    const fs::path templates = vault::template_folder_in(folder);
-    auto listing = files::list_folder(templates);
-    if (!listing.ok()) return files::is_missing(listing.err) ? Result<void>() : fail(files::could_not("read", templates, listing.err));
+    const fs::path template_folder = templates::template_folder_in(folder);
+    auto listing = files::list_folder(template_folder);
+    if (files::is_missing(listing)) return {};
+    if (!listing) return listing.error();
     std::set<std::string> taken;
-    for (const files::Named& entry : listing.value) {
+    for (const files::Named& entry : *listing) {
         if (!entry.is_file || !plain_template(entry.name)) continue;
         // "a.zip" and "a.ZIP" would be one entry twice.
         const std::string name = "templates/" + entry.name.substr(0, entry.name.rfind('.')) + ".zip";
         if (!taken.insert(name).second) continue;
-        const fs::path path = templates / entry.name;
+        const fs::path path = template_folder / entry.name;
         auto found = files::examine(path);
-        if (!found.ok()) return fail(files::could_not("read", path, found.err));
-        if (auto r = zip.add_file(name, path, found.value.size_bytes); !r) return r;
+        if (!found) return found.error();
+        if (auto r = zip.add_file(name, path, found->size_bytes); !r) return r;
     }
     return {};
 }
@@ -197,8 +200,8 @@ Result<void> add_readable(ZipWriter& zip, const fs::path& folder, const vault::S
 // decrypted data. Exports run one at a time under the caller's locks.
 void remove_left_temporaries(const fs::path& exports) {
     auto listing = files::list_folder(exports);
-    if (!listing.ok()) return;
-    for (const files::Named& entry : listing.value)
+    if (!listing) return;
+    for (const files::Named& entry : *listing)
         if (entry.is_file && entry.name.starts_with("Tarnwick ") && entry.name.ends_with(".zip.tmp"))
             (void)files::remove_file(exports / entry.name);
 }
@@ -206,13 +209,13 @@ void remove_left_temporaries(const fs::path& exports) {
 // Into place: renamed over an older zip of the name, the folder flushed. Whatever fails, the
 // temporary file goes.
 Result<void> move_into_place(const fs::path& temp, const fs::path& target) {
-    if (auto moved = files::rename_over(temp, target); !moved.ok()) {
-        if (!files::remove_file(temp).ok()) (void)files::remove_file(temp);
-        return fail(files::could_not("save", target, moved.err));
+    if (auto moved = files::rename_over(temp, target); !moved) {
+        if (!files::remove_file(temp)) (void)files::remove_file(temp);
+        return fail(files::could_not("save", target, moved.error()));
     }
-    if (auto synced = files::sync_folder(target.parent_path()); !synced.ok()) {
+    if (auto synced = files::sync_folder(target.parent_path()); !synced) {
         (void)files::remove_file(target);
-        return fail(files::could_not("save", target, synced.err));
+        return fail(files::could_not("save", target, synced.error()));
     }
     return {};
 }
@@ -245,10 +248,9 @@ Result<ExportDone> build_export(const fs::path& folder, const vault::SignInState
     done.file_name = export_file_name(request.kind, request.stamp);
     const fs::path exports = folder / exports_folder_name;
     done.path = exports / done.file_name;
-    if (auto made = files::make_folders(exports); !made.ok()) return fail(files::could_not("create", exports, made.err));
+    if (auto made = files::make_folders(exports); !made) return made.error();
     remove_left_temporaries(exports);
-    fs::path temp = done.path;
-    temp += ".tmp";
+    const fs::path temp = files::temp_path(done.path, files::TempName::appended);
     auto zip = ZipWriter::create(temp, now);
     if (!zip) return zip.error();
     done.pdfs = readable ? readable_gets_pdfs(request, is_protected ? state : nullptr) : request.pdfs;

@@ -32,9 +32,4 @@ Result<std::vector<std::string>> workspace_files(const std::filesystem::path& fo
 /// not exist is no error.
 Result<void> remove_tree(const std::filesystem::path& folder);
 
-/// Flushes each file (all below `root`) to disk, then each folder from the file's own up to
-/// `root`, once each, so new folders survive a power loss too. The first failure:
-/// "Could not write <path>: <cause>".
-Result<void> sync_files(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& root);
-
 }  // namespace tarnwick::transfer

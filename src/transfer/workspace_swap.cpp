@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "shared/json.hpp"
-#include "transfer/before_import_copy.hpp"
 #include "transfer/workspace_files.hpp"
 
 namespace tarnwick::transfer {
@@ -59,8 +59,9 @@ std::optional<Journal> parse_journal(const std::string& text) {
     const Json value = Json::parse(text, nullptr, false);
     if (!value.is_object()) return std::nullopt;
     Journal j{json::json_get_str(value, "phase"), json::json_get_str(value, "backup"), {}, {}, {}};
-    const std::string name = j.backup.substr(std::min(j.backup.size(), copy_prefix.size()));
-    if (!j.backup.starts_with(copy_prefix) || name.empty() || name.find('/') != std::string::npos || !inside(j.backup))
+    const std::string_view prefix = backups::before_import_prefix;
+    const std::string name = j.backup.substr(std::min(j.backup.size(), prefix.size()));
+    if (!j.backup.starts_with(prefix) || name.empty() || name.find('/') != std::string::npos || !inside(j.backup))
         return std::nullopt;
     using List = std::pair<const char*, std::vector<std::string>*>;
     for (auto [key, list] : {List{"old", &j.old_files}, List{"new", &j.new_files}, List{"extra", &j.extra_files}}) {
@@ -77,18 +78,16 @@ Result<void> write_journal(const Paths& p, const Journal& j) {
     const std::string text = json::dump_compact(journal_json(j));
     if (auto written = files::write_file_atomic(p.journal, files::as_bytes(text)); !written) return written;
     // The staging folder itself is new in the data folder the first time.
-    if (auto synced = files::sync_folder(p.folder); !synced.ok())
-        return fail(files::could_not("write", p.folder, synced.err));
-    return {};
+    return files::sync_folder(p.folder);
 }
 
 enum class Presence { missing, present, unknown };
 
 Presence presence(const fs::path& path, int* err = nullptr) {
     auto entry = files::examine(path);
-    if (entry.ok()) return Presence::present;
-    if (files::is_missing(entry.err)) return Presence::missing;
-    if (err) *err = entry.err;
+    if (entry) return Presence::present;
+    if (files::is_missing(entry)) return Presence::missing;
+    if (err) *err = entry.error().os_error;
     return Presence::unknown;
 }
 
@@ -100,8 +99,8 @@ bool path_is_free(const fs::path& folder, const std::string& path) {
     for (auto part = relative.begin(); part != relative.end(); ++part) {
         at /= *part;
         auto entry = files::examine(at);
-        if (!entry.ok()) return files::is_missing(entry.err);
-        if (std::next(part) == relative.end() || !entry.value.is_folder) return false;
+        if (!entry) return files::is_missing(entry);
+        if (std::next(part) == relative.end() || !entry->is_folder) return false;
     }
     return false;
 }
@@ -109,14 +108,12 @@ bool path_is_free(const fs::path& folder, const std::string& path) {
 bool same_content(const fs::path& a, const fs::path& b) {
     auto left = files::read_all(a);
     auto right = files::read_all(b);
-    return left.ok() && right.ok() && left.value == right.value;
+    return left && right && *left == *right;
 }
 
 Result<void> move_file(const fs::path& from, const fs::path& to) {
-    if (auto made = files::make_folders(to.parent_path()); !made.ok())
-        return fail(files::could_not("write", to, made.err));
-    if (auto moved = files::rename_over(from, to); !moved.ok()) return fail(files::could_not("write", to, moved.err));
-    return {};
+    if (auto made = files::make_folders(to.parent_path()); !made) return fail(files::could_not("write", to, made.error()));
+    return files::rename_over(from, to);
 }
 
 // Moves each staged file into place and removes the old files the import does not replace.
@@ -142,11 +139,11 @@ Result<void> move_in(const Paths& p, const Journal& j, bool recovering) {
     for (const std::string& path : j.old_files) {
         if (replaced.contains(path)) continue;
         if (recovering && !same_content(p.in_place(path), p.folder / j.backup / path)) continue;
-        if (auto removed = files::remove_file(p.in_place(path)); !removed.ok() && !files::is_missing(removed.err))
-            return fail(files::could_not("remove", p.in_place(path), removed.err));
+        if (auto removed = files::remove_file(p.in_place(path)); !removed && !files::is_missing(removed))
+            return fail(files::could_not("remove", p.in_place(path), removed.error()));
     }
     for (const fs::path& folder : touched)
-        if (auto synced = files::sync_folder(folder); !synced.ok()) return fail(files::could_not("write", folder, synced.err));
+        if (auto synced = files::sync_folder(folder); !synced) return synced;
     return {};
 }
 
@@ -165,13 +162,11 @@ Result<void> move_back(const Paths& p, const Journal& j) {
         if (here == Presence::unknown) return fail(files::could_not("write", p.in_place(path), err));
         const fs::path copy = p.folder / j.backup / path;
         auto bytes = files::read_all(copy);
-        if (!bytes.ok()) return fail(files::could_not("read", copy, bytes.err));
+        if (!bytes) return bytes.error();
         const fs::path target = p.in_place(path);
-        if (auto made = files::make_folders(target.parent_path()); !made.ok())
-            return fail(files::could_not("write", target, made.err));
-        fs::path temp = target;
-        temp += ".tmp";
-        if (auto written = files::replace_via_temp(target, temp, bytes.value); !written) return written;
+        if (auto made = files::make_folders(target.parent_path()); !made)
+            return fail(files::could_not("write", target, made.error()));
+        if (auto written = files::write_file_atomic(target, *bytes, files::TempName::appended); !written) return written;
     }
     return {};
 }
@@ -179,7 +174,7 @@ Result<void> move_back(const Paths& p, const Journal& j) {
 // The journal goes first: once it is gone nothing is moved again. A second try covers a fault of
 // the moment; what stays is finished safely by the next start.
 void close_journal(const Paths& p) {
-    if (!files::remove_file(p.journal).ok()) (void)files::remove_file(p.journal);
+    if (!files::remove_file(p.journal)) (void)files::remove_file(p.journal);
     (void)remove_tree(p.staging);
 }
 
@@ -220,10 +215,8 @@ Result<std::vector<fs::path>> stage_entries(const Paths& p, WorkspaceZip& zip, J
         auto bytes = zip.reader.read(entry.index);
         if (!bytes) return bytes.error();
         const fs::path target = p.staged(entry.path);
-        if (auto made = files::make_folders(target.parent_path()); !made.ok())
-            return fail(files::could_not("create", target.parent_path(), made.err));
-        if (auto written = files::write_new(target, *bytes); !written.ok())
-            return fail(files::could_not("write", target, written.err));
+        if (auto made = files::make_folders(target.parent_path()); !made) return made.error();
+        if (auto written = files::write_new(target, *bytes); !written) return written.error();
         (entry.place == Placement::extra ? j.extra_files : j.new_files).push_back(entry.path);
         staged.push_back(target);
     }
@@ -235,10 +228,10 @@ Result<void> prepare(const Paths& p, WorkspaceZip& zip, Journal& j) {
     auto old = workspace_files(p.folder);
     if (!old) return old.error();
     j.old_files = std::move(*old);
-    if (auto copied = copy_workspace(p.folder, j.old_files, j.backup); !copied) return copied;
+    if (auto copied = backups::keep_before_import_copy(p.folder, j.old_files, j.backup); !copied) return copied;
     auto staged = stage_entries(p, zip, j);
     if (!staged) return staged.error();
-    if (auto synced = sync_files(*staged, p.staging); !synced) return synced;
+    if (auto synced = files::sync_files(*staged, p.staging); !synced) return synced;
     j.phase = "swap";
     return write_journal(p, j);
 }
@@ -248,7 +241,7 @@ Result<void> prepare(const Paths& p, WorkspaceZip& zip, Journal& j) {
 Result<ImportDone> replace_workspace(const fs::path& folder, WorkspaceZip& zip, std::string_view stamp) {
     if (auto finished = finish_interrupted_import(folder); !finished) return finished.error();
     const Paths p{folder};
-    auto backup = free_copy_name(folder, stamp);
+    auto backup = backups::free_before_import_name(folder, stamp);
     if (!backup) return backup.error();
     Journal j{"prepare", *backup, {}, {}, {}};
     if (auto prepared = prepare(p, zip, j); !prepared) {
@@ -263,20 +256,20 @@ Result<ImportDone> replace_workspace(const fs::path& folder, WorkspaceZip& zip, 
 Result<void> finish_interrupted_import(const fs::path& folder) {
     const Paths p{folder};
     auto staging = files::examine(p.staging);
-    if (!staging.ok() && files::is_missing(staging.err)) return {};
+    if (files::is_missing(staging)) return {};
     auto unfinished = [](const std::string& cause) {
         return fail(std::string(msg::import_not_finished) + lower_first(cause));
     };
-    if (!staging.ok()) return unfinished(files::could_not("read", p.staging, staging.err));
-    if (!staging.value.is_folder) return {};   // not ours
+    if (!staging) return unfinished(staging.error().message);
+    if (!staging->is_folder) return {};   // not ours
     auto text = files::read_all_text(p.journal);
-    if (!text.ok()) {
-        if (!files::is_missing(text.err)) return unfinished(files::could_not("read", p.journal, text.err));
+    if (!text) {
+        if (!files::is_missing(text)) return unfinished(text.error().message);
         // Stopped before its journal was written: nothing outside staging was touched.
         if (auto removed = remove_tree(p.staging); !removed) return unfinished(removed.error().message);
         return {};
     }
-    const auto j = parse_journal(text.value);
+    const auto j = parse_journal(*text);
     if (!j) return unfinished("its journal " + p.journal.string() + " is damaged.");
     if (j->phase == "prepare") {
         if (auto removed = remove_tree(folder / j->backup); !removed) return unfinished(removed.error().message);

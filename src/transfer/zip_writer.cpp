@@ -39,8 +39,8 @@ struct Sink {
 
     bool flush() {
         if (buffer.empty()) return true;
-        if (auto written = file.write_at(buffer_at, buffer); !written.ok()) {
-            zip_error_set(&error, ZIP_ER_WRITE, written.err);
+        if (auto written = file.write_at(buffer_at, buffer); !written) {
+            zip_error_set(&error, ZIP_ER_WRITE, written.error().os_error);
             return false;
         }
         buffer_at += buffer.size();
@@ -73,8 +73,8 @@ struct Sink {
 
     zip_int64_t commit() {
         if (!flush()) return -1;
-        if (auto done = file.finish(); !done.ok()) {
-            zip_error_set(&error, ZIP_ER_WRITE, done.err);
+        if (auto done = file.finish(); !done) {
+            zip_error_set(&error, ZIP_ER_WRITE, done.error().os_error);
             return -1;
         }
         return 0;
@@ -214,7 +214,7 @@ struct ZipWriter::impl {
         if (finished) return;
         finished = true;
         sink.file = files::PieceFile();
-        if (auto removed = files::remove_file(sink.path); !removed.ok() && !files::is_missing(removed.err))
+        if (auto removed = files::remove_file(sink.path); !removed && !files::is_missing(removed))
             (void)files::remove_file(sink.path);
     }
 
@@ -258,11 +258,11 @@ Result<ZipWriter> ZipWriter::create(const fs::path& path, std::uint64_t modified
     self->sink.path = path;
     zip_error_init(&self->sink.error);
     auto file = files::PieceFile::create(path);
-    if (!file.ok()) {
+    if (!file) {
         self->finished = true;   // nothing of ours to remove
-        return fail(files::could_not("create", path, file.err));
+        return fail(files::could_not("create", path, file.error()));
     }
-    self->sink.file = std::move(file.value);
+    self->sink.file = std::move(*file);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_function_create(Sink::callback, &self->sink, &error);
@@ -292,11 +292,7 @@ Result<void> ZipWriter::add_bytes(const std::string& name, Bytes bytes) {
 Result<void> ZipWriter::add_file(const std::string& name, const fs::path& file, std::uint64_t size_bytes) {
     return add_made(
         name,
-        [file]() -> Result<Bytes> {
-            auto bytes = files::read_all(file);
-            if (!bytes.ok()) return fail(files::could_not("read", file, bytes.err));
-            return std::move(bytes.value);
-        },
+        [file]() { return files::read_all(file); },
         size_bytes);
 }
 

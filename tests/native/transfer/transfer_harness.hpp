@@ -10,6 +10,7 @@
 
 #include "main/command_harness.hpp"
 #include "main/sign_in_lock.hpp"
+#include "shared/template_paths.hpp"
 #include "media/media_fixture.hpp"
 #include "transfer/zip_reader.hpp"
 #include "vault/activity_log.hpp"
@@ -139,7 +140,7 @@ struct FilledProtected {
         auto again = vault::save_data_protected(folder, json::dump_compact(second), "2026-09-02", *made.keys);
         if (!first || !again) throw std::runtime_error("seeding the protected folder failed");
         const vault::Bytes package(template_package.begin(), template_package.end());
-        if (!files::write_file_atomic(vault::sealed_template_path(folder, "tpl-1"), vault::seal_template(*made.keys, "tpl-1", package)))
+        if (!files::write_file_atomic(templates::sealed_template_path(folder, "tpl-1"), vault::seal_template(*made.keys, "tpl-1", package)))
             throw std::runtime_error("sealing the template failed");
         auto ann = vault::open_vault_keys(folder, made.id_of(0), "ann-password");
         if (!ann) throw std::runtime_error(ann.error().message);

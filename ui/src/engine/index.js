@@ -84,6 +84,7 @@ export {
   needFor,
   whyNot,
 } from './rights.js';
+export { SAVE_KINDS, edited, saveNeed } from './save-rules.js';
 export { uid } from './uid.js';
 // The page drawers ship with the engine: the preview and the PDF writer read its pages.
 export { FONT, H, W, esc, pdfFromPages, rrect, toSvg } from '../render/pdf/index.js';

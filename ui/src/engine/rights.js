@@ -3,6 +3,7 @@
 // the names, their order and each role's defaults below must stay identical to the native
 // rights code (src/vault). Nothing here reads the page's state: callers pass the profile.
 
+import { edited, saveNeed } from './save-rules.js';
 import { hasOwn, isObj, own } from './text.js';
 
 /** The eight rights, in the order both sides build and list a rights object. */
@@ -152,5 +153,4 @@ export function whyNot(profile, need) {
 }
 
 /** The need for changing a saved invoice: drafts and new invoices need "write", others more. */
-export const invoiceNeed = (saved) =>
-  !isObj(saved) || own(saved, 'status') === 'draft' ? 'write' : 'editIssued';
+export const invoiceNeed = (saved) => saveNeed('invoice', saved, edited(saved)) || 'write';
