@@ -109,7 +109,7 @@ test('a data file that cannot be read shows the banner and stays byte-identical 
     await loaded(session);
     const note = await (await session.waitFor('#load-note')).text();
     assert.match(note, /^The data file could not be read, so nothing will be saved until it is fixed\. \S/);
-    for (const css of ['#nav a[href="#clients"]', '#nav a[href="#issuers"]', '#new-invoice', '[data-act="theme"]',
+    for (const css of ['#nav a[href="#clients"]', '#nav a[href="#issuers"]', '#new-invoice', '[data-act="side-theme"]',
       '#nav a[href="#invoices"]', '[data-act="issuer-new"]', '[data-act="side-toggle"]', '[data-act="side-toggle"]']) {
       await (await session.waitFor(css)).click();
     }
@@ -132,10 +132,10 @@ test('theme, collapsed sidebar and the editor wall width survive a restart', asy
   let width;
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
-    const theme = await session.waitFor('[data-act="theme"]');
+    const theme = await session.waitFor('[data-act="side-theme"]');
     assert.equal(await theme.attribute('title'), 'Theme: Match system. Click for Light.');
     await theme.click();
-    await (await session.waitFor('[data-act="theme"]')).click();
+    await (await session.waitFor('[data-act="side-theme"]')).click();
     assert.equal(await session.execute('return document.documentElement.dataset.theme;'), 'dark');
     await (await session.waitFor('[data-act="side-toggle"]')).click();
     assert.ok(await session.execute('return document.body.classList.contains("compact");'));

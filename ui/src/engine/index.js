@@ -73,6 +73,7 @@ export {
 } from './snapshots.js';
 export {
   NEEDS,
+  NO_NEED,
   RIGHTS,
   RIGHT_LABEL,
   RIGHT_ORDER,
