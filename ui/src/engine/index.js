@@ -86,8 +86,6 @@ export {
   whyNot,
 } from './rights.js';
 export { uid } from './uid.js';
-// The page drawers ship with the engine: the preview and the PDF writer read its pages.
-export { FONT, H, W, esc, pdfFromPages, rrect, toSvg } from '../render/pdf/index.js';
 
 import { matchNumber, parseNumberFormat } from './numbering.js';
 import { setUidSource } from './uid.js';

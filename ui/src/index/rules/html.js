@@ -1,10 +1,10 @@
 // Markup made from text: every value put into the `html` template is escaped, unless it is
 // markup that another view made (an `html` result or `raw`). Attributes are always written in
 // double quotes, so escaping & < > " is enough for both text and attribute values.
-import { E } from '../modules.js';
+import { R } from '../modules.js';
 
-/** Escapes & < > " of any value; null and undefined give "". */
-export const esc = E.esc;
+/** Escapes & < > " of any value; null and undefined give "" (the renderer's, which the preview's SVG uses too). */
+export const esc = R.esc;
 
 /** Markup that is already safe: passed through the `html` template unchanged. */
 export class Markup {

@@ -87,7 +87,7 @@ export async function renderInvoice(inv, iss, tpl) {
 export function pagesHtml(r, label, first) {
   if (r.errors?.length) return `<div class="note">${r.errors.map(esc).join('<br>')}</div>`;
   const pages = first ? r.pages.slice(0, 1) : r.pages;
-  return pages.map((p, i) => E.toSvg(p, `${label}, page ${i + 1}`)).join('<div class="pgap" style="height:16px"></div>');
+  return pages.map((p, i) => R.toSvg(p, `${label}, page ${i + 1}`)).join('<div class="pgap" style="height:16px"></div>');
 }
 
 const tokens = new Map();
