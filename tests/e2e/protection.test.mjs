@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
-import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
+import { KEY, click, press, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
@@ -57,17 +57,6 @@ const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.load
 const overlay = (session) => until(session, 'return document.body.classList.contains("locked") && !document.getElementById("lock").hidden && document.getElementById("lk-form")?.dataset.mode;',
   'the sign-in card', 30000);
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, `protection-${name}.png`), await session.screenshot());
-
-/** A real key press through the driver. */
-async function press(session, key) {
-  const res = await fetch(`${session.base}/session/${session.id}/actions`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }] }),
-  });
-  if (!res.ok) throw new Error(`actions: ${await res.text()}`);
-}
-const ESCAPE = '\uE00C';
 
 /** Signs in on the card in mode signin with a password; waits until the data shows. */
 async function signIn(session, password) {
@@ -139,7 +128,7 @@ test('a folder with data is protected from the Data dialog, locked, and opened a
 
     // Escape does not close it; a wrong ending is refused; the ending in lower case, O for 0, is taken.
     await session.execute('document.getElementById("rc-check").focus();');
-    await press(session, ESCAPE);
+    await press(session, KEY.Escape);
     await sleep(300);
     assert.equal(await session.execute('return document.getElementById("dlg").open && !!document.getElementById("rc-code");'), true, 'Escape closed the recovery key');
     const tail = shared.key.slice(-4);

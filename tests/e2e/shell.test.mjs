@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp, withApp } from '../lib/app.mjs';
-import { click, expectSoon, sleep, until } from '../lib/page-actions.mjs';
+import { CTRL, KEY, SHIFT, actions, click, expectSoon, press, rightClick, sleep, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const FIXTURES = path.resolve('tests/fixtures/shell');
@@ -22,42 +22,6 @@ fs.mkdirSync(ARTIFACTS, { recursive: true });
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, name), await session.screenshot());
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
-
-/** W3C actions: real key presses and pointer clicks through the driver. */
-async function actions(session, list) {
-  const res = await fetch(`${session.base}/session/${session.id}/actions`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ actions: list }),
-  });
-  if (!res.ok) throw new Error(`actions: ${await res.text()}`);
-}
-
-const CTRL = '\uE009';
-const SHIFT = '\uE008';
-const KEY = { Tab: '\uE004', Escape: '\uE00C', ArrowRight: '\uE014', Enter: '\uE007' };
-
-/** Presses keys together (modifiers first) and lets them go in reverse. */
-function press(session, ...keys) {
-  const down = keys.map((value) => ({ type: 'keyDown', value }));
-  const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
-  return actions(session, [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]);
-}
-
-/**
- * A right-click near the left of the first element matching css. WebKitWebDriver turns the
- * release of the right button into a left click where it happens, which a real mouse never
- * does: the button is let go over an empty corner of the page instead.
- */
-async function rightClick(session, css) {
-  const [x, y] = await session.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-    return [Math.round(r.left + Math.min(r.width / 2, 40)), Math.round(r.top + r.height / 2)];`, css);
-  await actions(session, [{
-    type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-    actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 2 },
-      { type: 'pointerMove', x: 1310, y: 890, origin: 'viewport' }, { type: 'pointerUp', button: 2 }],
-  }]);
-}
 
 const menuItems = (session) => session.execute(`return [...document.querySelectorAll('#cmenu:not([hidden]) > *')]
   .map((el) => el.tagName === 'HR' ? '---' : el.textContent.trim());`);
