@@ -6,6 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
@@ -469,6 +470,45 @@ test('the clients page: figures per client, editing in the form, deleting keeps 
     await session.execute('location.hash = "invoices"; return 1;');
     await click(session, 'tr[data-id="inv1"] td.num');
     await until(session, 'return document.querySelector("#f-client option:checked")?.textContent === "Blue Finch Ltd (no longer in clients)";', 'the kept client');
+  });
+});
+
+// An unsaved draft numbered like another invoice replaced that invoice's PDF with "PDF saved", and
+// a rate of 1e308 printed a 309-digit amount due: the editor's PDF skipped the checks of Save.
+test('Download PDF from the editor refuses what Save refuses and leaves the other invoice\'s PDF alone', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    const invoices = path.join(folder.dataDir, 'Invoices');
+    const sum = (name) => crypto.createHash('sha256').update(fs.readFileSync(path.join(invoices, name))).digest('hex');
+    const first = 'Northwind Studio - Blue Finch Ltd - 1-2026.pdf';
+    await click(session, 'tr[data-id="inv1"] [data-act="inv-pdf"]');
+    await toastIs(session, 'PDF saved in the Invoices folder.');
+    const before = sum(first);
+
+    await click(session, '#new-invoice');
+    await until(session, 'return window.__tarnwickTest.S.view === "edit" && !window.__tarnwickTest.S.draft.id;', 'a new invoice');
+    await typeInto(session, '#f-number', '1-2026', { clear: true });
+    await typeInto(session, '#li-desc-0', 'Anything');
+    await typeInto(session, '#li-rate-0', '5');
+    await click(session, '[data-act="invoice-pdf"]');
+    await until(session, 'return document.getElementById("form-msg").textContent === arguments[0];', 'the taken number refused', 10000,
+      'Invoice number 1-2026 is already used by Northwind Studio. Pick another.');
+
+    await typeInto(session, '#f-number', '2-2026', { clear: true });
+    await typeInto(session, '#li-rate-0', '1e308', { clear: true });
+    await click(session, '[data-act="invoice-pdf"]');
+    await until(session, 'return document.getElementById("form-msg").textContent === arguments[0];', 'the huge amount refused', 10000,
+      'The amounts are too large to add up exactly. Check the quantities and rates.');
+
+    // Once the draft passes, its PDF is written beside the other one.
+    await typeInto(session, '#li-rate-0', '5', { clear: true });
+    await click(session, '[data-act="invoice-pdf"]');
+    await toastIs(session, 'PDF saved in the Invoices folder.');
+    assert.equal(await formMsg(session), '');
+    assert.deepEqual(fs.readdirSync(invoices).sort(), [first, 'Northwind Studio - Blue Finch Ltd - 2-2026.pdf']);
+    assert.equal(sum(first), before, 'the PDF of invoice 1-2026 is the one it had');
+    assert.ok(pdfText(path.join(invoices, 'Northwind Studio - Blue Finch Ltd - 2-2026.pdf')).includes('6.00'), 'the passing draft printed');
   });
 });
 

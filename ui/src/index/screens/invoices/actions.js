@@ -65,16 +65,25 @@ function replaceDraft(old, fresh) {
   return true;
 }
 
-/** Checks the draft and saves it as a whole new record. */
-export async function saveDraft() {
-  const d = S.draft;
-  if (!d || S.busy) return;
+/**
+ * Trims the draft's number and runs the checks of a save, showing the first problem in the
+ * form's message line; true when there is none. A PDF of the draft passes the same checks: it
+ * would otherwise replace the PDF of the invoice whose number it took, or print totals that
+ * cannot be added up.
+ */
+function passesChecks(d) {
   d.number = String(d.number ?? '').trim();
   const numberField = $('f-number');
   if (numberField && numberField.value !== d.number) numberField.value = d.number;
   const problem = checkDraft(S, d);
   formMsg(problem);
-  if (problem) return;
+  return !problem;
+}
+
+/** Checks the draft and saves it as a whole new record. */
+export async function saveDraft() {
+  const d = S.draft;
+  if (!d || S.busy || !passesChecks(d)) return;
   const rec = draftRecord(S, d, { now: new Date().toISOString(), today: today() });
   // The id is chosen before the save: when the write fails the record stays in memory (the next
   // save writes it), and the draft must then save into that record, not add a second one.
@@ -294,7 +303,7 @@ registerActions('invoices', {
   },
   'invoice-client-edit': { need: 'manageClients', run: () => editClientOfDraft() },
   'invoice-design': { need: 'manageIssuers', run: () => changeDesign() },
-  'invoice-pdf': { need: NO_NEED, run: () => S.draft && downloadPdf(draftInv(S.draft)) },
+  'invoice-pdf': { need: NO_NEED, run: () => S.draft && passesChecks(S.draft) && downloadPdf(draftInv(S.draft)) },
   'invoice-send': {
     need: 'sendInvoices',
     run: () => {
