@@ -512,6 +512,30 @@ test('Download PDF from the editor refuses what Save refuses and leaves the othe
   });
 });
 
+// The client's contact person was never printed by the built-in designs.
+test('each built-in design prints the client\'s contact person as "Attn:"', async (t) => {
+  const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));
+  const [issuer] = ws.issuers;
+  const designs = ['classic', 'modern', 'minimal'];
+  ws.issuers = designs.map((d) => ({ ...issuer, id: `iss-${d}`, name: `Studio ${d}`, template: { ...issuer.template, id: `builtin:${d}` } }));
+  ws.clients[0].contact = 'Grace Hopper';
+  ws.invoices = designs.map((d, i) => ({
+    ...ws.invoices[0], id: `inv-${d}`, issuerId: `iss-${d}`, number: `${i + 1}-2026`, client: { ...ws.invoices[0].client, contact: 'Grace Hopper' },
+  }));
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(ws) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    for (const [i, d] of designs.entries()) {
+      await click(session, `tr[data-id="inv-${d}"] [data-act="inv-pdf"]`);
+      await toastIs(session, 'PDF saved in the Invoices folder.');
+      await session.execute('document.getElementById("toast").textContent = ""; return 1;');
+      const pdf = pdfText(path.join(folder.dataDir, 'Invoices', `Studio ${d} - Blue Finch Ltd - ${i + 1}-2026.pdf`));
+      assert.match(pdf, /Attn: Grace Hopper/, d);
+      assert.ok(pdf.indexOf('Blue Finch Ltd') < pdf.indexOf('Attn: Grace Hopper'), `${d}: under the client's name`);
+    }
+  });
+});
+
 /** A workspace of n invoices of one issuer, as the page writes it. */
 function bigWorkspace(n) {
   const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));
