@@ -512,6 +512,34 @@ test('Download PDF from the editor refuses what Save refuses and leaves the othe
   });
 });
 
+// The preview squeezed its pages into a short box, so "2 pages" and "Live preview. ..." were drawn
+// over the second page; and an amount no invoice can print ran the table off the page.
+test('the editor\'s preview keeps its captions below the pages and draws no amount that cannot be printed', async (t) => {
+  const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));
+  ws.invoices[0].items = Array.from({ length: 30 }, (_, i) => ({ desc: `Line ${i + 1} of a long invoice`, qty: 1, rate: 10, amount: 10 }));
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(ws) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await click(session, 'tr[data-id="inv1"] td.num');
+    const twoPages = 'return document.querySelectorAll("#sheet svg.paper").length === 2 && document.getElementById("preview-warn").textContent === "2 pages";';
+    await until(session, twoPages, 'two pages drawn');
+    const overlaps = await session.execute(`const box = (el) => el.getBoundingClientRect();
+      const pages = [...document.querySelectorAll('#sheet svg.paper')].map(box);
+      const captions = [...document.querySelectorAll('#preview-warn > *, .preview > p.hint')];
+      return captions.flatMap((c) => { const b = box(c); return pages.filter((p) => b.top < p.bottom && b.bottom > p.top).map(() => c.textContent); });`);
+    assert.deepEqual(overlaps, [], 'no caption lies over a page');
+    await shot(session, 'preview-two-pages');
+
+    await typeInto(session, '#li-rate-0', '1e308', { clear: true });
+    await until(session, 'return document.getElementById("preview-warn").textContent === arguments[0];', 'the preview saying why', 10000,
+      'The amounts are too large to add up exactly. Check the quantities and rates.');
+    assert.deepEqual(await session.execute('const p = document.querySelector(".preview"); return [document.querySelectorAll("#sheet svg").length, p.scrollWidth <= p.clientWidth];'),
+      [0, true], 'no page with the amount, nothing sideways');
+    await typeInto(session, '#li-rate-0', '10', { clear: true });
+    await until(session, twoPages, 'the pages drawn again');
+  });
+});
+
 // The client's contact person was never printed by the built-in designs.
 test('each built-in design prints the client\'s contact person as "Attn:"', async (t) => {
   const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));

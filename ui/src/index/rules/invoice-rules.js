@@ -13,6 +13,8 @@ export const STATUS_LABEL = Object.freeze({ draft: 'Draft', issued: 'Issued', pa
 // become Infinity, which JSON would store as null.
 export const MAX_AMOUNT = 1e13;
 
+export const TOO_LARGE = 'The amounts are too large to add up exactly. Check the quantities and rates.';
+
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
@@ -224,7 +226,7 @@ export function checkDraft(S, draft) {
   }
   if (!isDay(draft.date) || !isDay(draft.due)) return 'Set the invoice date and the due date.';
   if (!draft.items.some((it) => text(it.desc).trim())) return 'Add at least one item with a description.';
-  if (amountsTooLarge(draft)) return 'The amounts are too large to add up exactly. Check the quantities and rates.';
+  if (amountsTooLarge(draft)) return TOO_LARGE;
   return '';
 }
 

@@ -91,6 +91,9 @@ export function pagesHtml(r, label, first) {
 }
 
 const tokens = new Map();
+
+/** Drops the render a target is waiting for, so a slower earlier request never fills it. */
+export const dropRender = (target) => tokens.delete(target);
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**

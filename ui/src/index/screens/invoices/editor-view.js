@@ -3,9 +3,11 @@
 // caret never jumps.
 import { $ } from '../../shell/dom.js';
 import { attr, esc, html } from '../../rules/html.js';
-import { clientIn, draftInv, invLangs, issuerIn, repeatOffer, STATUS_LABEL, STATUSES } from '../../rules/invoice-rules.js';
+import {
+  STATUSES, STATUS_LABEL, TOO_LARGE, amountsTooLarge, clientIn, draftInv, invLangs, issuerIn, repeatOffer,
+} from '../../rules/invoice-rules.js';
 import { E } from '../../modules.js';
-import { showRender, tplName } from '../../shell/previews.js';
+import { dropRender, showRender, tplName } from '../../shell/previews.js';
 import { multi, sortedIssuers } from '../../shell/scope.js';
 import { liveTab } from '../../rules/tab-rules.js';
 import { S, CURRENCIES } from '../../state.js';
@@ -183,6 +185,15 @@ export function refreshEditor(first = false) {
   setText('t-total', amountText(c.total, cur));
   const sheet = $('sheet');
   const tab = liveTab(S, 'edit');
+  // Amounts past what adds up to the cent are never printed (the PDF is refused with this
+  // sentence), and drawn they would run off the page: the preview says so instead.
+  if (amountsTooLarge(d)) {
+    dropRender('sheet');
+    if (sheet) sheet.innerHTML = '';
+    const warn = $('preview-warn');
+    if (warn) warn.innerHTML = `<div class="note">${esc(TOO_LARGE)}</div>`;
+    return;
+  }
   if (first && sheet && tab && lastSheet.tab === tab) sheet.innerHTML = lastSheet.markup;
   const inv = draftInv(d);
   const iss = E.effectiveIssuer(inv, issuerIn(S, d.issuerId) ?? {});
