@@ -564,6 +564,36 @@ test('each built-in design prints the client\'s contact person as "Attn:"', asyn
   });
 });
 
+// A first issuer save that failed left the issuer in memory, and the retry no longer counted it
+// as the first: the older invoices without an issuer stayed without one.
+test('the first issuer takes the invoices without an issuer, also when its first save failed', async (t) => {
+  const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));
+  ws.issuers = [];
+  delete ws.invoices[0].issuerId;
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(ws) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await click(session, '[data-act="issuer-new"]');
+    await typeInto(session, '#co-name', 'Northwind Studio');
+    await session.execute(`const T = window.__tarnwickTest;
+      const real = T.S.local;
+      let failed = false;
+      T.S.local = (name, args) => {
+        if (name === 'save_data' && !failed) { failed = true; return Promise.reject('Could not write invoices.json: No space left on device.'); }
+        return real(name, args);
+      };
+      return 1;`);
+    await click(session, '[data-act="issuer-save"]');
+    await toastIs(session, 'Could not save: Could not write invoices.json: No space left on device.');
+    await click(session, '[data-act="issuer-save"]');
+    await toastIs(session, 'Northwind Studio saved.');
+    await settled(session);
+    const data = dataFile(folder);
+    assert.equal(data.issuers.length, 1);
+    assert.equal(data.invoices[0].issuerId, data.issuers[0].id);
+  });
+});
+
 /** A workspace of n invoices of one issuer, as the page writes it. */
 function bigWorkspace(n) {
   const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));

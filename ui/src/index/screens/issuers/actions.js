@@ -56,6 +56,10 @@ function replaceIssuerDraft(old, fresh) {
   if (t) Object.assign(t.park, { idraft: fresh, idirty: false });
 }
 
+// Whether a draft's save makes the first issuer, decided at its first attempt: a failed attempt
+// leaves the issuer in memory, so a retry would no longer see an empty list.
+const firstIssuer = new WeakMap();
+
 /** Checks and stores the issuer being edited. */
 export async function saveIssuer() {
   const d = S.idraft;
@@ -65,9 +69,10 @@ export async function saveIssuer() {
   if (error) return;
   // As for invoices: a failed write keeps the record in memory, and a second try must save into it.
   const id = d.id || E.uid();
+  if (!firstIssuer.has(d)) firstIssuer.set(d, !d.id && S.issuers.length === 0);
+  const first = firstIssuer.get(d);
   S.busy = true;
   try {
-    const first = !d.id && S.issuers.length === 0;
     await put('issuers', id, issuer);
     // Invoices of the first data version carry no issuer: the first issuer takes them all.
     if (first && S.invoices.some((i) => !i.issuerId)) {
