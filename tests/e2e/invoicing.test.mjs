@@ -10,7 +10,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
-import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
+import { KEY, click, press, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
@@ -591,6 +591,48 @@ test('the first issuer takes the invoices without an issuer, also when its first
     const data = dataFile(folder);
     assert.equal(data.issuers.length, 1);
     assert.equal(data.invoices[0].issuerId, data.issuers[0].id);
+  });
+});
+
+// A name of only spaces closed the client form and saved nothing without a word; Escape dropped
+// typed details without asking.
+test('the client form: a blank name keeps it open with its sentence, and Escape asks before typed details go', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    const before = fs.readFileSync(path.join(folder.dataDir, 'invoices.json'));
+    const dialog = () => session.execute('const d = document.getElementById("dlg"); return d.open ? d.querySelector("h2").textContent : null;');
+    await session.execute('location.hash = "clients"; return 1;');
+    await click(session, '[data-act="client-new"]');
+    await until(session, 'return document.getElementById("cf-name");', 'the client form');
+
+    // Escape on an untouched form closes it at once.
+    await press(session, KEY.Escape);
+    await until(session, 'return !document.getElementById("dlg").open;', 'the form closed');
+
+    await click(session, '[data-act="client-new"]');
+    await typeInto(session, '#cf-name', '   ');
+    await typeInto(session, '#cf-city', 'Skopje');
+    await click(session, '#dlg button[value="ok"]');
+    await until(session, 'return document.getElementById("cf-msg")?.textContent === "Enter a name.";', 'the required-field sentence');
+    assert.equal(await dialog(), 'New client', 'the form stays open');
+
+    await session.execute('document.getElementById("cf-city").focus(); return 1;');
+    await press(session, KEY.Escape);
+    await until(session, 'return document.querySelector("#dlg [data-ask]");', 'the discard question');
+    assert.deepEqual(await session.execute('const d = document.getElementById("dlg"); return [d.querySelector("h2").textContent, d.querySelector("p").textContent, d.querySelector("[data-ask=yes]").textContent];'),
+      ['Close the new client?', 'Your unsaved changes will be discarded.', 'Discard and close']);
+    await click(session, '#dlg [data-ask="no"]');
+    await until(session, 'return document.getElementById("cf-city")?.value === "Skopje";', 'the form back with what was typed');
+
+    await typeInto(session, '#cf-name', 'Harbour Books', { clear: true });
+    await press(session, KEY.Escape);
+    await until(session, 'return document.querySelector("#dlg [data-ask]");', 'the discard question');
+    await click(session, '#dlg [data-ask="yes"]');
+    await until(session, 'return !document.getElementById("dlg").open;', 'the form discarded');
+    assert.equal(await session.execute('return window.__tarnwickTest.S.clients.length;'), 2, 'no client was added');
+    await settled(session);
+    assert.deepEqual(fs.readFileSync(path.join(folder.dataDir, 'invoices.json')), before, 'nothing was saved');
   });
 });
 

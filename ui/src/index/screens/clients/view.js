@@ -59,7 +59,7 @@ export function clientForm(c, isNew) {
   const title = isNew ? 'New client' : `Edit ${c.name || 'client'}`;
   return html`<form method="dialog" class="dform">
     ${dhead('users', title, 'The companies and people you bill. Clients are shared by all issuers.')}
-    ${dsec('', 'Client', '', html`${f('name', 'Company or person', { required: true })}${f('contact', 'Contact person', { hint: 'printed as Attn:' })}`)}
+    ${dsec('', 'Client', '', html`${f('name', 'Company or person', { required: true })}<p class="msg" id="cf-msg" role="alert"></p>${f('contact', 'Contact person', { hint: 'printed as Attn:' })}`)}
     ${dsec('', 'Address', '', addressFields('cf-', c, bindClient))}
     ${dsec('', 'Identifiers', 'printed on the invoice', idFields('cf-', c, bindClient, 'cid'))}
     ${langSection('cf-', c, bindClient, false, 'what their invoices and documents start in', (t, h, body) => dsec('', t, h, body))}
