@@ -250,6 +250,24 @@ test('keyboard: Enter opens a row, Ctrl+Tab and Ctrl+Shift+Tab step through tabs
   });
 });
 
+// A right-click on the table's head or the card around the table took the whole card for a
+// record: the menu listed every row's buttons without a heading, and its first item marked an
+// arbitrary invoice paid.
+test('right-click on the invoice table\'s head or the card around it gives the page\'s menu, not a record\'s', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': bigWorkspace(70) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    for (const css of ['table.invoices thead th', '.card .more .hint']) {
+      await rightClick(session, css);
+      await expectSoon(() => menuItems(session), ['New invoice'], css);
+      await press(session, KEY.Escape);
+      await expectSoon(() => session.execute('return document.getElementById("cmenu").hidden;'), true);
+    }
+    await rightClick(session, 'tr[data-id="big69"]');
+    await expectSoon(async () => (await menuItems(session))[0], 'Invoice 70-2026', 'a row still gets its own menu');
+  });
+});
+
 test('right-click menus: an invoice row, a tab, and the page away from any record', async (t) => {
   const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-three-invoices.json') } });
   await withApp(t, { folder }, async ({ session }) => {

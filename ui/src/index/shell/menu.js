@@ -116,14 +116,18 @@ function clickLive(el) {
   twin?.click();
 }
 
-/** The record under the pointer: the nearest row or card that is, or holds, a record action. */
+const RECORD = 'tr, .card, .icard, .tcard';
+
+/**
+ * The record under the pointer: the nearest row or card, when its actions name exactly one
+ * record. A row of the table's head, or the card around a whole table, is no record: a menu made
+ * from it would offer every row's buttons.
+ */
 export function recordOf(target) {
-  const stop = appEl();
-  for (let el = target; el && el !== stop && el !== document.body; el = el.parentElement) {
-    const isRec = el.matches('tr, .card, .icard, .tcard');
-    if (isRec && (el.matches('[data-act][data-id]') || el.querySelector('[data-act][data-id]'))) return el;
-  }
-  return null;
+  const el = target?.closest?.(RECORD);
+  if (!el || !appEl()?.contains(el) || el.querySelector(RECORD)) return null;
+  const acts = [el, ...el.querySelectorAll('[data-act][data-id]')].filter((x) => x.matches('[data-act][data-id]'));
+  return new Set(acts.map((x) => x.dataset.id)).size === 1 ? el : null;
 }
 
 function recordMenu(rec) {
