@@ -30,6 +30,12 @@ export const DATA_HOOKS = {
   },
 };
 
+/**
+ * Said before protection is switched on: what stays readable. PDFs are written to be sent, and an
+ * export is made to be carried elsewhere.
+ */
+export const NOT_ENCRYPTED = 'Saved PDFs and exported files are not encrypted: anyone who can open them can read them.';
+
 const section = (title, body) => html`<section class="dsec"><h3>${title}</h3>${body}</section>`;
 
 function youSection(me) {
@@ -61,6 +67,7 @@ function protectionSection(v, admin) {
   if (!v?.protected) {
     return section('Protection', html`<p class="prot off">${icon('shield')}Not protected</p>
       <p>Anyone who can open this folder can read and change your invoices, clients and bank details: from a synced folder, a copied backup or a lost laptop.</p>
+      <p class="hint">${NOT_ENCRYPTED}</p>
       <div class="acts"><button type="button" class="btn primary" data-act="data-protect">${icon('lock')}Protect with passwords…</button></div>`);
   }
   return section('Protection', html`<p class="prot on">${icon('shield-check')}Protected</p>
@@ -101,7 +108,8 @@ export function dataDialogMarkup({ me, inApp }) {
 export function protectMarkup() {
   return html`<form class="dform prot-form" data-submit="protect">
     <div class="dhead"><span class="dbadge">${icon('shield')}</span><h2>Protect with passwords</h2></div>
-    <p>Everything in the data folder gets encrypted, and the app asks for your password when it starts. You become its admin: later you can add people with their own passwords and give each of them only some issuers.</p>
+    <p>Your invoices, clients, issuers, templates, images, backups and the activity log get encrypted, and the app asks for your password when it starts. You become its admin: later you can add people with their own passwords and give each of them only some issuers.</p>
+    <p class="note">${NOT_ENCRYPTED}</p>
     <p class="note">First make a copy of the data folder and keep it somewhere safe.</p>
     <label>Your name<input id="pr-name" value="${offeredName(S.issuers)}" autocomplete="name"></label>
     ${newPwFields('pr', 'Password')}
