@@ -49,6 +49,16 @@ const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { en
 /** The saves queued by the page have all been answered. */
 const settled = (session) => session.evaluate('() => window.__tarnwickTest.saves.settled()');
 
+/** The disk refuses the page's next save_data once, as a full disk would. */
+const failNextSave = (session) => session.execute(`const T = window.__tarnwickTest;
+  const real = T.S.local;
+  let failed = false;
+  T.S.local = (name, args) => {
+    if (name === 'save_data' && !failed) { failed = true; return Promise.reject('Could not write invoices.json: No space left on device.'); }
+    return real(name, args);
+  };
+  return 1;`);
+
 test('from an empty folder: an issuer, a client and a three-line invoice at 20 %, found again after a restart', async (t) => {
   const folder = makeAppFolder();
   await withApp(t, { folder }, async ({ session }) => {
@@ -372,15 +382,7 @@ test('a save that fails leaves the invoice unsaved, and saving again writes it o
     await click(session, '#new-invoice');
     await typeInto(session, '#li-desc-0', 'Workshop');
     await typeInto(session, '#li-rate-0', '400');
-    // The disk refuses the next write once.
-    await session.execute(`const T = window.__tarnwickTest;
-      const real = T.S.local;
-      let failed = false;
-      T.S.local = (name, args) => {
-        if (name === 'save_data' && !failed) { failed = true; return Promise.reject('Could not write invoices.json: No space left on device.'); }
-        return real(name, args);
-      };
-      return 1;`);
+    await failNextSave(session);
     await click(session, '[data-act="invoice-save"]');
     await toastIs(session, 'Could not save: Could not write invoices.json: No space left on device.');
     assert.equal(await session.execute('return window.__tarnwickTest.S.dirty;'), true, 'still unsaved');
@@ -575,14 +577,7 @@ test('the first issuer takes the invoices without an issuer, also when its first
     await loaded(session);
     await click(session, '[data-act="issuer-new"]');
     await typeInto(session, '#co-name', 'Northwind Studio');
-    await session.execute(`const T = window.__tarnwickTest;
-      const real = T.S.local;
-      let failed = false;
-      T.S.local = (name, args) => {
-        if (name === 'save_data' && !failed) { failed = true; return Promise.reject('Could not write invoices.json: No space left on device.'); }
-        return real(name, args);
-      };
-      return 1;`);
+    await failNextSave(session);
     await click(session, '[data-act="issuer-save"]');
     await toastIs(session, 'Could not save: Could not write invoices.json: No space left on device.');
     await click(session, '[data-act="issuer-save"]');
