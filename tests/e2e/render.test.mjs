@@ -34,7 +34,7 @@ const PAGE_HELPERS = `async () => {
     const r = await R.render(entry, inv, iss, { fonts, media: (ref) => media[ref] ?? '' });
     const out = { errors: r.errors, warnings: r.warnings, pages: r.pages.length, hot: r.hot };
     if (r.errors.length) return out;
-    out.svgs = r.pages.map((p, i) => TarnwickEngine.toSvg(p, 'Invoice ' + inv.number + ', page ' + (i + 1)));
+    out.svgs = r.pages.map((p, i) => R.toSvg(p, 'Invoice ' + inv.number + ', page ' + (i + 1)));
     out.texts = r.pages[0].fg.filter((it) => it.t === 'text').map((it) => ({ s: it.s, x: it.x, y: it.y, size: it.size }));
     if (file) {
       const pdf = await R.toPdf(PDFLib, r, { fonts, title: 'Invoice ' + inv.number, author: iss.name });

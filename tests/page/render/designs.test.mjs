@@ -9,7 +9,7 @@ import path from 'node:path';
 import * as fflate from 'fflate';
 import { buildTemplateZips } from '../../../tools/template-zips.mjs';
 import { context, fill, unpack } from '../../../ui/src/templates/index.js';
-import { ISSUER, invoice } from '../../fixtures/render/invoices.mjs';
+import { CLIENT, ISSUER, invoice } from '../../fixtures/render/invoices.mjs';
 
 const ROOT = path.resolve(import.meta.dirname, '../../..');
 const out = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-designs-'));
@@ -60,4 +60,14 @@ for (const id of DESIGNS) {
       assert.match(r.html, /data-page-count/);
     });
   }
+
+  // The client's contact person was never printed by the built-in designs.
+  test(`${id}: the client's contact person prints as "Attn:", and no such line without one`, () => {
+    const entry = entryOf(id);
+    const issuer = { ...ISSUER, template: { ...ISSUER.template, id: `builtin:${id}` } };
+    const text = (client) => fill(entry.files[entry.meta.entry], context(invoice(1, { client }), issuer, entry.meta, () => ''))
+      .html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ');
+    assert.match(text({ ...CLIENT, contact: 'Grace Hopper' }), /Ada Lovelace Analytics GmbH Attn: Grace Hopper Friedrichstraße 68/);
+    assert.doesNotMatch(text(CLIENT), /Attn:/);
+  });
 }
