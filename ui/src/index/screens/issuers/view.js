@@ -175,6 +175,7 @@ export function redrawIssuerIds() {
 }
 
 let thumbTimer = 0;
+let thumbRound = 0;
 
 // The last drawing of the preview, put back at once when the same draft is drawn again (after a
 // save or a tab switch), so the preview never flashes empty.
@@ -208,12 +209,15 @@ export function refreshIssuer(first = false, thumbs = false) {
   });
   if (!thumbs) return;
   clearTimeout(thumbTimer);
-  // The choices are drawn after the page and the preview, so they never hold the preview up.
-  thumbTimer = setTimeout(() => {
-    if (S.idraft !== d) return;
+  const round = ++thumbRound;
+  // The choices are drawn after the page and the preview, so they never hold the preview up, and
+  // one at a time while they are on screen: the window has one renderer, so every design queued
+  // at once would hold up other previews and PDFs long after the issuer page was left.
+  thumbTimer = setTimeout(async () => {
     for (const tpl of invoiceTpls()) {
+      if (round !== thumbRound || S.idraft !== d || !document.getElementById(`lc-${tpl.id}`)) return;
       const iss = { ...d, template: { ...E.template(d), id: tpl.id } };
-      showRender(`lc-${tpl.id}`, sample, iss, `${tpl.meta?.name || 'Untitled'} design`, { tpl, first: true, delay: 0 });
+      await showRender(`lc-${tpl.id}`, sample, iss, `${tpl.meta?.name || 'Untitled'} design`, { tpl, first: true, delay: 0 });
     }
   }, first ? 0 : 250);
 }
