@@ -59,20 +59,17 @@ const textOf = (page) => page.words.map((w) => w.text).join(' ');
 const loose = (text) => bare(text).toLowerCase().replace(/ς/g, 'σ');
 const issuerFor = (id, font) => ({ ...ISSUER, template: { ...ISSUER.template, id, custom: { [id]: { font } } } });
 
-test('a fresh start lists the 21 hand-written designs in catalogue order and no template problem', async (t) => {
+// One program for everything: starting it again for each design would double the run time.
+test('the 21 hand-written designs, listed at start and drawn whole in every built-in font', async (t) => {
   await withApp(t, {}, async ({ session }) => {
-    const seen = await until(session, `const S = window.__tarnwickTest?.S;
-      return S && S.templates.length >= arguments[0] && { ids: S.templates.filter((e) => e.builtin && !e.files['builder.json']).map((e) => e.id),
-        problems: S.templateProblems };`, 'the template library', 15000, DESIGNS.length);
-    assert.deepEqual(seen.problems, []);
-    assert.deepEqual(seen.ids, DESIGNS.map((id) => `builtin:${id}`));
-    assert.deepEqual(CATALOGUE.slice(0, DESIGNS.length), seen.ids);
-  });
-});
-
-test('every design draws a short and a long invoice in every built-in font, whole, on the paper and without words over words', async (t) => {
-  await withApp(t, {}, async ({ session }) => {
-    await until(session, 'return (window.__tarnwickTest?.S.templates.length ?? 0) >= arguments[0];', 'the template library', 15000, DESIGNS.length);
+    await t.test('a fresh start lists them in catalogue order with no template problem', async () => {
+      const seen = await until(session, `const S = window.__tarnwickTest?.S;
+        return S && S.templates.length >= arguments[0] && { ids: S.templates.filter((e) => e.builtin && !e.files['builder.json']).map((e) => e.id),
+          problems: S.templateProblems };`, 'the template library', 15000, DESIGNS.length);
+      assert.deepEqual(seen.problems, []);
+      assert.deepEqual(seen.ids, DESIGNS.map((id) => `builtin:${id}`));
+      assert.deepEqual(CATALOGUE.slice(0, DESIGNS.length), seen.ids);
+    });
     await session.evaluate(PAGE_HELPERS);
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-designs-'));
     const draw = async (id, inv, font, name) => {
@@ -87,7 +84,7 @@ test('every design draws a short and a long invoice in every built-in font, whol
     };
     try {
       for (const design of DESIGNS) {
-        await t.test(design, async () => {
+        await t.test(`${design}: three lines in Cyrillic and Greek and 120 lines, on the paper, no word over another`, async () => {
           const id = `builtin:${design}`;
           for (const font of FONTS) {
             const short = await draw(id, SHORT, font, `${design} short ${font}`);
