@@ -16,6 +16,8 @@ import { CTRL, KEY, SHIFT, actions, click, expectSoon, press, rightClick, sleep,
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const FIXTURES = path.resolve('tests/fixtures/shell');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
+// Every package the built-in catalogue lists is loaded at start.
+const BUILTINS = JSON.parse(fs.readFileSync(path.resolve(import.meta.dirname, '../../ui/templates/index.json'), 'utf8')).templates.length;
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
@@ -58,7 +60,7 @@ test('an empty data folder starts into the first-run view and writes nothing', a
     assert.match(text, /An issuer is a company or person you bill as/);
     assert.equal(await session.execute('return document.getElementById("load-note");'), null, 'no banner');
     const state = await session.execute('const S = window.__tarnwickTest.S; return [S.dataPath, S.memory, S.local !== null, S.templates.length];');
-    assert.deepEqual(state, [path.join(folder.dataDir, 'invoices.json'), false, true, 3]);
+    assert.deepEqual(state, [path.join(folder.dataDir, 'invoices.json'), false, true, BUILTINS]);
     const counts = await session.execute(`return [...document.querySelectorAll('#nav a')].map((a) => a.textContent.trim());`);
     assert.deepEqual(counts.slice(0, 3), ['Invoices0', 'Documents0', 'Clients0']);
     assert.ok(counts.includes('Languages1'), 'English counts as one language');
