@@ -100,5 +100,12 @@ rm -rf "$page_tmp"
 imgpure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]|new (OffscreenCanvas|ImageData|Image)\b|createImageBitmap\(|\.getContext\(" ui/src/imgedit/pixels 2>/dev/null)
 [ -z "$imgpure" ] || report "DOM or canvas use in the image editor's pixel operations:" "$imgpure"
 
+# The template builder's model (the catalogue of blocks, the page model and its code, the cleaning
+# of project data) runs under node as it ships: no DOM, no network, no canvas library, no bridge.
+# Template code such as {{document.title}} names no global, so a "{" before the name does not count.
+# The editor on the canvas library lives beside this folder, never in it.
+builder=$(grep -rlE "(^|[^-A-Za-z0-9_.'/{])(document|window)\.[a-zA-Z]|\b(DOMParser|XMLHttpRequest|WebSocket)\b|\bfetch\(|grapesjs|__TARNWICK__" ui/src/builder/model 2>/dev/null)
+[ -z "$builder" ] || report "DOM, network, canvas library or bridge use in the builder's model:" "$builder"
+
 [ $status -eq 0 ] && echo "1 passed, 0 failed"
 exit $status
