@@ -72,7 +72,8 @@ for (const id of DESIGNS) {
       assert.deepEqual([r.errors, r.warnings], [[], []]);
       assert.ok(r.html.includes(inv.number));
       for (const it of inv.items) assert.ok(r.html.includes(it.desc.split('\n')[0].replace(/&/g, '&amp;')), it.desc);
-      if (inv.client.contact) assert.match(r.html, new RegExp(`Attn: ${inv.client.contact}`), 'the contact person');
+      const text = r.html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ');
+      if (inv.client.contact) assert.ok(text.includes(`Attn: ${inv.client.contact}`), 'the contact person');
       assert.match(r.html, /data-page-number/);
       assert.match(r.html, /data-page-count/);
     });
@@ -85,6 +86,6 @@ for (const id of DESIGNS) {
     const text = (client) => fill(entry.files[entry.meta.entry], context(invoice(1, { client }), issuer, entry.meta, () => ''))
       .html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ');
     assert.match(text({ ...CLIENT, contact: 'Grace Hopper' }), /Ada Lovelace Analytics GmbH Attn: Grace Hopper Friedrichstraße 68/);
-    assert.doesNotMatch(text(CLIENT), /Attn:/);
+    assert.doesNotMatch(text({ ...CLIENT, contact: '' }), /Attn:/);
   });
 }
