@@ -63,17 +63,50 @@ for dir in src/*/; do
     [ -z "$wrong" ] || report "src/$module includes a module it must not (it may use: ${may_include[$module]:-nothing}):" "$wrong"
 done
 
-# The page folders that must run under node as shipped. A global DOM object used as such:
-# "document." or "window." not preceded by a name character, a dot, a dash, a slash or a quote
-# (file names like './normalise-document.js' and prose don't count).
-pure_page=(ui/src/engine ui/src/templates ui/src/render/pdf)
-pure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" "${pure_page[@]}" 2>/dev/null)
+# --- The page's pure folders use no DOM -----------------------------------------------------
+# They run under node's test runner as they ship: the engine, the templates module, the PDF and
+# SVG writer, the font rules (not the loader that puts faces into the document), page breaking,
+# and the shell's rules. A global DOM object used as such: "document." or "window." not preceded
+# by a name character, a dot, a dash, a slash or a quote (file names like
+# './normalise-document.js' and prose don't count).
+PURE_PAGE=(ui/src/engine ui/src/templates ui/src/render/pdf ui/src/render/fonts ui/src/render/paginate.js ui/src/index/rules)
+PURE_PAGE_EXCEPT='^ui/src/render/fonts/load-faces\.js$'
+page_dom_uses() {
+  (cd "$1" && grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" "${PURE_PAGE[@]}" 2>/dev/null |
+    grep -vE "$PURE_PAGE_EXCEPT" | sort)
+}
+pure=$(page_dom_uses .)
 [ -z "$pure" ] || report "DOM use in a pure page module:" "$pure"
+
+# The rule itself: a DOM use planted in each pure place is found, the face loader's is not.
+page_tmp=$(mktemp -d)
+planted=""
+for place in "${PURE_PAGE[@]}"; do
+  file="$page_tmp/$place"
+  case "$place" in *.js) ;; *) file="$file/planted.js" ;; esac
+  mkdir -p "$(dirname "$file")"
+  printf '// a pure module\nexport const title = () => document.title;\n' > "$file"
+  planted+="${file#"$page_tmp/"}"$'\n'
+done
+mkdir -p "$page_tmp/ui/src/render/fonts"
+printf 'export const add = (face) => window.document.fonts.add(face);\n' > "$page_tmp/ui/src/render/fonts/load-faces.js"
+found=$(page_dom_uses "$page_tmp")
+rm -rf "$page_tmp"
+[ "$found" = "$(printf '%s' "$planted" | sort)" ] ||
+  report "The DOM rule missed a planted DOM use or flagged the face loader; it found:" "$found"
+# --- end of the page's pure folders ----------------------------------------------------------
 
 # The image editor's pixel and mask operations run under node as they ship: no DOM, no canvas of the
 # page. The canvas-bound steps live beside this folder, never in it.
 imgpure=$(grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]|new (OffscreenCanvas|ImageData|Image)\b|createImageBitmap\(|\.getContext\(" ui/src/imgedit/pixels 2>/dev/null)
 [ -z "$imgpure" ] || report "DOM or canvas use in the image editor's pixel operations:" "$imgpure"
+
+# The template builder's model (the catalogue of blocks, the page model and its code, the cleaning
+# of project data) runs under node as it ships: no DOM, no network, no canvas library, no bridge.
+# Template code such as {{document.title}} names no global, so a "{" before the name does not count.
+# The editor on the canvas library lives beside this folder, never in it.
+builder=$(grep -rlE "(^|[^-A-Za-z0-9_.'/{])(document|window)\.[a-zA-Z]|\b(DOMParser|XMLHttpRequest|WebSocket)\b|\bfetch\(|grapesjs|__TARNWICK__" ui/src/builder/model 2>/dev/null)
+[ -z "$builder" ] || report "DOM, network, canvas library or bridge use in the builder's model:" "$builder"
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed"
 exit $status

@@ -56,7 +56,7 @@ case "${1:-}" in
     exec ./build/tarnwick ;;
   test)
     install_packages; install_node_modules; build
-    with_display ctest --test-dir build --output-on-failure -j4 ;;
+    with_display ctest --test-dir build --output-on-failure -j5 ;;
   *)
     echo "usage: tools/dev.sh start|test" >&2; exit 2 ;;
 esac
