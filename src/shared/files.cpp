@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>   // renameat2
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -302,11 +303,15 @@ Op<bool> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool 
     return {true, 0};
 }
 
-Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes) {
+Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
     if (int err = gate()) return failed<bool>(err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return failed<bool>(errno);
     int err = write_fd_all(fd, bytes);
+    if (err == 0 && sync) {
+        err = gate();
+        if (err == 0 && ::fsync(fd) != 0) err = errno;
+    }
     const int close_err = close_fd(fd);
     if (err == 0) err = close_err;
     if (err) {
@@ -323,9 +328,28 @@ Op<bool> rename_over(const fs::path& from, const fs::path& to) {
     return {true, 0};
 }
 
+Op<bool> exchange(const fs::path& a, const fs::path& b) {
+    if (int err = gate()) return failed<bool>(err);
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return failed<bool>(errno);
+    return {true, 0};
+}
+
 Op<bool> remove_file(const fs::path& path) {
     if (int err = gate()) return failed<bool>(err);
     if (::unlink(path.c_str()) != 0) return failed<bool>(errno);
+    return {true, 0};
+}
+
+Op<bool> remove_tree(const fs::path& path) {
+    const auto entry = examine(path);
+    if (!entry.ok()) return failed<bool>(entry.err);
+    if (!entry.value.is_folder) return remove_file(path);
+    const auto listing = list_folder(path);
+    if (!listing.ok()) return failed<bool>(listing.err);
+    for (const Named& named : listing.value)
+        if (auto removed = remove_tree(path / named.name); !removed.ok()) return removed;
+    if (int err = gate()) return failed<bool>(err);
+    if (::rmdir(path.c_str()) != 0) return failed<bool>(errno);
     return {true, 0};
 }
 

@@ -67,8 +67,9 @@ Op<std::string> read_all_text(const fs::path& path);
 Op<bool> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync);
 
 /// Creates `path` only when nothing of that name exists (O_EXCL) and writes all bytes; a partly
-/// written copy is removed again. Used for copies that must never replace an earlier one.
-Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes);
+/// written copy is removed again. Used for copies that must never replace an earlier one. With
+/// `sync` the data is flushed to disk before the file is closed (one more counted operation).
+Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync = false);
 
 /// The end of a file: its whole size and its last bytes.
 struct Tail {
@@ -91,8 +92,16 @@ Op<bool> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool 
 /// rename(2): replaces `to` in one step on the same file system.
 Op<bool> rename_over(const fs::path& from, const fs::path& to);
 
+/// Swaps two existing entries (files or folders) in one step: renameat2 with RENAME_EXCHANGE.
+/// File systems without it fail with EINVAL.
+Op<bool> exchange(const fs::path& a, const fs::path& b);
+
 /// unlink(2).
 Op<bool> remove_file(const fs::path& path);
+
+/// `path` and, for a folder, everything in it; links are removed, never followed. Stops at the
+/// first failure; a path that does not exist is a failure the caller may take as done.
+Op<bool> remove_tree(const fs::path& path);
 
 /// The folder with every missing parent; an existing folder is no error.
 Op<bool> make_folders(const fs::path& folder);
