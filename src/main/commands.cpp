@@ -10,6 +10,7 @@
 #include "main/answers.hpp"
 #include "main/file_commands.hpp"
 #include "main/log_event.hpp"
+#include "main/media_commands.hpp"
 #include "main/messages.hpp"
 #include "main/people_commands.hpp"
 #include "main/setup_command.hpp"

@@ -65,16 +65,6 @@ constexpr ArgSpec raw_body{"", Arg::raw};
 
 }  // namespace
 
-Answer cmd_media_list(const Call& c) { return later(c, {}); }
-Answer cmd_media_read(const Call& c) { return later(c, {{"id", Arg::text}}); }
-Answer cmd_media_thumb(const Call& c) { return later(c, {{"id", Arg::text}}); }
-Answer cmd_media_thumb_put(const Call& c) { return later(c, {raw_body}); }
-Answer cmd_media_add(const Call& c) { return later(c, {raw_body}); }
-Answer cmd_media_update(const Call& c) {
-    return later(c, {{"id", Arg::text}, {"patch", Arg::any}, {"day", Arg::text}});
-}
-Answer cmd_media_delete(const Call& c) { return later(c, {{"id", Arg::text}, {"day", Arg::text}}); }
-
 Answer cmd_extras_status(const Call& c) { return later(c, {}); }
 Answer cmd_extras_install(const Call& c) { return later(c, {raw_body}); }
 Answer cmd_ai_mask(const Call& c) { return later(c, {raw_body}); }
