@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "main/answers.hpp"
+#include "main/extras_commands.hpp"
 #include "main/file_commands.hpp"
 #include "main/log_event.hpp"
 #include "main/media_commands.hpp"

@@ -65,8 +65,6 @@ constexpr ArgSpec raw_body{"", Arg::raw};
 
 }  // namespace
 
-Answer cmd_extras_status(const Call& c) { return later(c, {}); }
-Answer cmd_extras_install(const Call& c) { return later(c, {raw_body}); }
 Answer cmd_ai_mask(const Call& c) { return later(c, {raw_body}); }
 
 Answer cmd_export_data(const Call& c) {

@@ -100,7 +100,6 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"vault_set_lock", R"({"minutes":5000})", locked},
         {"vault_set_lock", R"({"minutes":-1})",
          "error: invalid args `minutes` for command `vault_set_lock`: invalid value: integer `-1`, expected u32"},
-        {"extras_status", "{}", later},
         {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})", later},
         {"export_data", R"({"kind":"workspace","pdfs":1,"backups":false,"stamp":""})",
          "error: invalid args `pdfs` for command `export_data`: invalid type: integer `1`, expected a boolean"},
@@ -114,7 +113,7 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         SCOPED_TRACE(std::string(r.name) + " " + r.args);
         EXPECT_EQ(run(r.name, r.args), r.want);
     }
-    for (const char* raw : {"extras_install", "ai_mask", "import_workspace", "add_pdf"}) {
+    for (const char* raw : {"ai_mask", "import_workspace", "add_pdf"}) {
         SCOPED_TRACE(raw);
         EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
     }
