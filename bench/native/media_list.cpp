@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "median.hpp"
 #include "media/media_id.hpp"
 #include "media/media_paths.hpp"
 #include "media/media_store.hpp"
@@ -25,16 +26,7 @@ namespace {
 constexpr int runs = 25;
 constexpr int images = 2000;
 
-double median_ms(const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double median_ms(const std::function<void()>& step) { return tarnwick::bench::median_ms(runs, step); }
 
 // Records as the add command makes them, with names and tags of a usual length.
 std::vector<Json> library() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "median.hpp"
 #include "main/storage.hpp"
 
 namespace fs = std::filesystem;
@@ -32,16 +33,7 @@ std::string make_workspace() {
     return text;
 }
 
-double median_ms(const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double median_ms(const std::function<void()>& step) { return tarnwick::bench::median_ms(runs, step); }
 
 void plain_write(const fs::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -30,6 +30,13 @@ std::string percent_encode(std::string_view text) {
 
 std::string text_of(const vault::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// A PNG-looking picture of exactly `bytes` bytes.
+vault::Bytes picture_of_size(std::size_t bytes) {
+    vault::Bytes out = picture("");
+    out.resize(bytes, 'x');
+    return out;
+}
+
 class MediaCommands : public CommandHarness {
 protected:
     MediaCommands() {
@@ -127,10 +134,7 @@ TEST_F(MediaCommands, AddInfoThatIsMissingOrOddCountsAsNothing) {
 }
 
 TEST_F(MediaCommands, AddRefusesWhatIsNoUsablePicture) {
-    vault::Bytes largest = picture("");
-    largest.resize(10485760, 'x');
-    vault::Bytes too_large = largest;
-    too_large.push_back('x');
+    const vault::Bytes largest = picture_of_size(10485760), too_large = picture_of_size(10485761);
     struct Row {
         const char* name;
         vault::Bytes bytes;
@@ -208,10 +212,7 @@ TEST_F(MediaCommands, Thumbnails) {
     vault::Bytes svg{'<', 's', 'v', 'g', '>'};
     vault::Bytes gif{'G', 'I', 'F', '8', '9', 'a', 0, 0};
     vault::Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0};
-    vault::Bytes largest = picture("");
-    largest.resize(524288, 'x');
-    vault::Bytes too_large = largest;
-    too_large.push_back('x');
+    const vault::Bytes largest = picture_of_size(524288), too_large = picture_of_size(524289);
     struct Row {
         const char* name;
         vault::Bytes bytes;
