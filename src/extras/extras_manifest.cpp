@@ -126,18 +126,22 @@ Json read_extras_status(const std::filesystem::path& folder) {
     return not_installed(folder);
 }
 
+Result<std::optional<AiSpec>> installed_ai_spec(const std::filesystem::path& folder) {
+    auto manifest = read_extras_manifest(folder);
+    if (!manifest || !manifest->background || !ai_spec_has_runtime(*manifest->background))
+        return std::optional<AiSpec>();
+    auto spec = read_ai_spec(*manifest->background);
+    if (!spec) return spec.error();
+    return std::optional<AiSpec>(std::move(*spec));
+}
+
 Json extras_status_answer(const std::filesystem::path& folder, MemoryMb memory) {
     Json status = read_extras_status(folder);
-    const Json* background = nullptr;
-    if (status["installed"] == true) {
-        const Json& manifest = status["manifest"];
-        if (manifest.is_object())
-            if (const auto found = manifest.find("background"); found != manifest.end()) background = &*found;
-    }
-    const bool ai = background && ai_spec_has_runtime(*background);
+    const auto spec = installed_ai_spec(folder);
+    const bool ai = spec && spec->has_value();
     status["ai"] = ai;
     if (ai) {
-        const std::uint64_t need = memory_need_mb(*background);
+        const std::uint64_t need = (*spec)->memory_mb;
         status["aiMemory"] = Json{{"enough", memory.total == 0 || memory.total >= need},
                                   {"freeMb", memory.free},
                                   {"needMb", need},

@@ -91,9 +91,16 @@ Result<ExtrasManifest> read_extras_manifest(const std::filesystem::path& folder)
 /// is simply not installed.
 Json read_extras_status(const std::filesystem::path& folder);
 
-/// `read_extras_status` with "ai" (installed and `ai_spec_has_runtime` of its background) and,
-/// when ai, "aiMemory" {"needMb", "totalMb", "freeMb", "enough"}; enough when the total is at
-/// least the need or could not be read (0).
+/// The background model of the package in `folder` when it can run on this system: extras.json
+/// read by `read_extras_manifest`, a "background" object that `ai_spec_has_runtime`, settings
+/// `read_ai_spec` accepts. Nothing when the package is missing, unreadable, not from Tarnwick or
+/// without such a model; the error of `read_ai_spec` when it refuses the settings. The status
+/// answer and the background-removal command both ask this, so they never disagree.
+Result<std::optional<AiSpec>> installed_ai_spec(const std::filesystem::path& folder);
+
+/// `read_extras_status` with "ai" (`installed_ai_spec` found a model) and, when ai, "aiMemory"
+/// {"needMb", "totalMb", "freeMb", "enough"}; enough when the total is at least the need or
+/// could not be read (0).
 Json extras_status_answer(const std::filesystem::path& folder, MemoryMb memory);
 
 }  // namespace tarnwick::extras

@@ -69,6 +69,37 @@ TEST_F(ExtrasCommands, APackageBesideTheProgramComesFirst) {
     EXPECT_EQ(after["manifest"]["name"], "Beside");
 }
 
+TEST_F(ExtrasCommands, StatusAndBackgroundRemovalAgreeOnTheModel) {
+    // ai_mask reads the package the way the status does: what the page is told is missing is
+    // never run, and settings the extras refuse are refused with their sentence.
+    const std::string not_installed = "error: The AI background removal is not installed on this computer.";
+    struct Case {
+        const char* name;
+        const char* background;   // the "background" object of an extras.json from Tarnwick
+        bool ai;
+        std::string mask;         // the answer of ai_mask to a picture of 4 bytes
+    };
+    const Case cases[] = {
+        {"model and runtime", R"({"size":64,"native":{"linux":"r.so"},"model":"m.onnx"})", true,
+         "error: The picture for the AI model must be 64 × 64 pixels."},
+        {"a runtime for Windows only", R"({"native":{"windows":"r.dll"},"model":"m.onnx"})", false, not_installed},
+        {"a size of 0", R"({"size":0,"native":{"linux":"r.so"},"model":"m.onnx"})", false,
+         "error: The background model of the extras has a picture size of 0."},
+        {"a picture too large to hold", R"({"size":2147483648,"native":{"linux":"r.so"},"model":"m.onnx"})", false,
+         "error: The background model of the extras asks for a picture too large to hold."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(installed / "extras.json",
+                   std::string(R"({"format":"tarnwick-extras","background":)") + c.background + "}");
+        EXPECT_EQ(status()["ai"], c.ai);
+        EXPECT_EQ(run_raw("ai_mask", "RGBA"), c.mask);
+    }
+    write_text(installed / "extras.json", R"({"format":"another","background":{"native":{"linux":"r.so"},"model":"m"}})");
+    EXPECT_EQ(status()["ai"], false);
+    EXPECT_EQ(run_raw("ai_mask", "RGBA"), not_installed) << "a description not from Tarnwick is not used";
+}
+
 TEST_F(ExtrasCommands, OnlyAnAdminInstallsInAProtectedFolder) {
     TestVault made = make_test_vault(data);
     const auto sign_in = [&](std::size_t who, const char* password) {
