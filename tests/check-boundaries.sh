@@ -44,7 +44,7 @@ declare -A may_include=(
     # An export opens the sealed workspace and the media library; an import replaces them.
     [transfer]="media vault shared"
     [ai]="shared"
-    [extras]="shared"
+    [extras]="transfer shared"
     [media]="vault shared"
 )
 for dir in src/*/; do

@@ -6,20 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "shared/memory.hpp"
+
 namespace tarnwick::ai {
 
-/// Total and available physical memory in MiB (bytes / 1048576, rounded down); 0 when unknown.
-struct MemoryMb {
-    std::uint64_t total = 0;
-    std::uint64_t free = 0;
-};
-
-/// MemTotal and MemAvailable of a /proc/meminfo text (MemFree where the kernel reports no
-/// MemAvailable); a missing line gives 0.
-MemoryMb memory_from_meminfo(std::string_view text);
-
-/// This computer's memory, read from /proc/meminfo; {0, 0} when it cannot be read.
-MemoryMb system_memory_mb();
+// The figures come from the one /proc/meminfo reader of the program.
+using tarnwick::MemoryMb;
+using tarnwick::memory_from_meminfo;
+using tarnwick::system_memory_mb;
 
 /// Why a model that needs `need_mb` MiB cannot run now, or nothing when it can (and when the total
 /// is unknown):

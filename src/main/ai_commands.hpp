@@ -3,10 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 
 #include "ai/client.hpp"
-#include "shared/json.hpp"
+#include "extras/extras_manifest.hpp"
 #include "shared/result.hpp"
 #include "webview/call.hpp"
 
@@ -15,14 +14,9 @@ namespace tarnwick::main {
 /// ai_mask: raw RGBA body -> raw answer frame (width, height, mask bytes) or a sentence.
 webview::Answer cmd_ai_mask(const webview::Call& call);
 
-/// The run for the "background" object of the extras package in `folder`: the picture size with
-/// its default, memoryMb with its default (6500 for a value that is not a whole number above 0),
-/// and `executable` as the worker program.
-ai::MaskJob mask_job_from_extras(const std::filesystem::path& folder, const json::Json& background,
+/// The run for the background model of the extras package in `folder`: its picture size and
+/// memory need, the object as found sent on to the worker, and `executable` as the worker program.
+ai::MaskJob mask_job_from_extras(const std::filesystem::path& folder, const extras::AiSpec& spec,
                                  const std::filesystem::path& executable);
-
-/// The "background" object of the package in `folder` when its description names both a model
-/// and a runtime for this system; nothing otherwise.
-std::optional<json::Json> installed_background(const std::filesystem::path& folder);
 
 }  // namespace tarnwick::main

@@ -6,6 +6,7 @@
 #include "main/app_config.hpp"
 #include "main/commands.hpp"
 #include "main/data_folder.hpp"
+#include "main/extras_commands.hpp"
 #include "main/sign_in_lock.hpp"
 #include "main/storage.hpp"
 #include "main/transfer_commands.hpp"
@@ -51,6 +52,8 @@ webview::AppSpec make_app_spec(std::string invoke_key) {
     spec.on_command = [](webview::Call&& call) { return dispatch_command(std::move(call)); };
     // Whoever is signed in is signed out, with a "signout" entry, when the window goes away.
     spec.on_destroyed = on_main_window_destroyed;
+    use_install_places();
+    spec.schemes.push_back(extras_scheme());
     return spec;
 }
 

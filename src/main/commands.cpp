@@ -9,15 +9,16 @@
 
 #include "main/ai_commands.hpp"
 #include "main/answers.hpp"
+#include "main/extras_commands.hpp"
 #include "main/file_commands.hpp"
 #include "main/log_event.hpp"
+#include "main/media_commands.hpp"
 #include "main/messages.hpp"
 #include "main/people_commands.hpp"
 #include "main/setup_command.hpp"
 #include "main/storage.hpp"
 #include "main/template_commands.hpp"
 #include "main/transfer_commands.hpp"
-#include "main/upcoming_commands.hpp"
 #include "main/vault_commands.hpp"
 #include "webview/pool.hpp"
 

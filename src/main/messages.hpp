@@ -5,8 +5,6 @@
 
 namespace tarnwick::main::msg {
 
-/// The answer of a command whose work comes in a later version.
-inline constexpr std::string_view not_available = "This is not available yet.";
 /// Nobody is signed in to the protected folder; the page returns to its sign-in screen.
 inline constexpr std::string_view locked = "locked: sign in first.";
 /// An exception escaped a command body; its text goes to standard error only.

@@ -5,10 +5,12 @@
 
 #include "media/media_id.hpp"
 #include "media/media_paths.hpp"
+#include "media/media_text.hpp"
 #include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "vault/folder_state.hpp"
 #include "vault/keys.hpp"
+#include "vault/rights.hpp"
 #include "vault/seal.hpp"
 #include "vault/vault_file.hpp"
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr std::string_view index_kind = "media-index";
 constexpr std::string_view image_kind = "media";
+constexpr std::string_view thumb_kind = "media-thumb";
 
 // Fails closed: anything but a certain "vault.json does not exist" is a protected folder.
 bool is_protected(const MediaContext& context) { return vault::vault_exists(context.folder); }
@@ -36,14 +39,15 @@ std::string missing_image_message(const Json& record) {
 
 // The records of an index text; entries that are not objects cannot be images and are left out.
 Result<std::vector<Json>> records_of(std::span<const std::uint8_t> content) {
-    const Json index = Json::parse(content.begin(), content.end(), nullptr, false);
+    Json index = Json::parse(content.begin(), content.end(), nullptr, false);
     if (index.is_discarded()) return fail(std::string(msg::library_damaged));
     std::vector<Json> records;
     if (!index.is_object()) return records;
     const auto images = index.find("images");
     if (images == index.end() || !images->is_array()) return records;
-    for (const Json& record : *images)
-        if (record.is_object()) records.push_back(record);
+    records.reserve(images->size());
+    for (Json& record : *images)
+        if (record.is_object()) records.push_back(std::move(record));
     return records;
 }
 
@@ -154,6 +158,48 @@ Result<void> media_write_image(const MediaContext& context, const Json& record, 
     return files::write_file_atomic(*path, envelope);
 }
 
+Result<vault::Bytes> media_read_thumb(const MediaContext& context, const ScopedRecord& found) {
+    const bool sealed = is_protected(context);
+    const std::string id = json::json_get_str(found.record, "id");
+    if (!is_media_id(id)) return vault::Bytes();
+    auto bytes = files::read_all(media_thumb_path(context.folder, id, sealed));
+    if (!bytes.ok()) return vault::Bytes();
+    if (!sealed) return sniff_image_type(*bytes) ? std::move(*bytes) : vault::Bytes();
+    if (!context.state) return fail(std::string(msg::locked));
+    auto vault_json = vault::load_vault_trusted(context.folder, *context.state);
+    if (!vault_json) return vault_json.error();
+    // Anything wrong with the thumbnail itself only means the page makes a new one.
+    auto verifying = vault::vault_signing_keys(*vault_json);
+    if (!verifying) return vault::Bytes();
+    auto envelope = vault::sealed_file_parse(*bytes, msg::thumb_label);
+    if (!envelope) return vault::Bytes();
+    auto plain = vault::sealed_file_open(*envelope, {thumb_kind, id, found.scope.key_name(), msg::thumb_label},
+                                         *context.state, *verifying);
+    if (!plain) return vault::Bytes();
+    return std::move(*plain);
+}
+
+Result<void> media_write_thumb(const MediaContext& context, const ScopedRecord& found,
+                               std::span<const std::uint8_t> bytes) {
+    const bool sealed = is_protected(context);
+    const std::string id = json::json_get_str(found.record, "id");
+    if (!is_media_id(id)) return fail(std::string(msg::unknown_image));
+    const fs::path path = media_thumb_path(context.folder, id, sealed);
+    std::optional<SealingKeys> keys;
+    if (sealed) {
+        auto checked = sealing_keys(context, found.scope);
+        if (!checked) return checked.error();
+        if (found.scope.is_shared() && !vault::signin_has_right(*context.state, "manageMedia"))
+            return fail(std::string(msg::no_media_right));
+        keys = *checked;
+    }
+    const fs::path folder = path.parent_path();
+    if (auto made = files::make_folders(folder); !made) return made.error();
+    if (!keys) return files::write_file_atomic(path, bytes);
+    const vault::Bytes envelope = vault::seal_file(thumb_kind, id, found.scope.key_name(), *keys->key, *keys->signer, bytes);
+    return files::write_file_atomic(path, envelope);
+}
+
 Result<std::vector<ScopedRecord>> media_list_records(const MediaContext& context) {
     std::vector<ScopedRecord> visible;
     std::vector<MediaScope> scopes{MediaScope::shared()};
@@ -181,17 +227,19 @@ Result<vault::Bytes> media_read_by_id(const MediaContext& context, std::string_v
     return media_read_image(context, *found);
 }
 
-Json media_record_json(const Json& record, const MediaScope& scope) {
-    Json answer = record.is_object() ? record : Json::object();
-    answer["private"] = !scope.is_shared();
-    return answer;
+Json media_record_json(Json record, const MediaScope& scope) {
+    if (!record.is_object()) record = Json::object();
+    record["private"] = !scope.is_shared();
+    return record;
 }
 
 Result<Json> media_list_answer(const MediaContext& context) {
     auto visible = media_list_records(context);
     if (!visible) return visible.error();
     Json images = Json::array();
-    for (const ScopedRecord& found : *visible) images.push_back(media_record_json(found.record, found.scope));
+    images.get_ref<Json::array_t&>().reserve(visible->size());
+    // Moved, not copied: a library of thousands of records is answered on every list.
+    for (ScopedRecord& found : *visible) images.push_back(media_record_json(std::move(found.record), found.scope));
     return Json{{"canPrivate", own_media_scope(context.state).has_value()},
                 {"images", std::move(images)},
                 {"max", max_image_bytes}};

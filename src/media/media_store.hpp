@@ -82,6 +82,20 @@ Result<vault::Bytes> media_read_image(const MediaContext& context, const ScopedR
 Result<void> media_write_image(const MediaContext& context, const Json& record, const MediaScope& scope,
                                std::span<const std::uint8_t> bytes);
 
+/// The stored thumbnail of a found image, or no bytes when there is none that can be used: a file
+/// that cannot be read, plain bytes that are not a picture, a sealed file that does not open as
+/// this image's thumbnail. Only the vault's own errors (vault.json unreadable or not trusted) are
+/// errors.
+Result<vault::Bytes> media_read_thumb(const MediaContext& context, const ScopedRecord& found);
+
+/// Stores a thumbnail of a found image: plain as media/thumbs/<id>.thumb; sealed as
+/// media/thumbs/<id>.bin under the image's scope key, after the key checks of `media_save_index`.
+/// The thumbnail of a shared image in a protected folder needs the manageMedia right, so nobody
+/// else can replace what everyone sees: "You don't have the right to add and change images in
+/// the media library.". "Could not create <folder>: ..." and the write errors.
+Result<void> media_write_thumb(const MediaContext& context, const ScopedRecord& found,
+                               std::span<const std::uint8_t> bytes);
+
 /// The shared index's records, then those of the signed-in person's own index.
 Result<std::vector<ScopedRecord>> media_list_records(const MediaContext& context);
 
@@ -93,7 +107,7 @@ Result<ScopedRecord> find_media_record(const MediaContext& context, std::string_
 Result<vault::Bytes> media_read_by_id(const MediaContext& context, std::string_view id);
 
 /// The record as the page receives it: with "private" true for an own scope, false for shared.
-Json media_record_json(const Json& record, const MediaScope& scope);
+Json media_record_json(Json record, const MediaScope& scope);
 
 /// {"canPrivate", "images" (shared first), "max": 10485760}, or the error of listing.
 Result<Json> media_list_answer(const MediaContext& context);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>   // renameat2
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -320,11 +321,15 @@ Result<void> append(const fs::path& path, std::span<const std::uint8_t> bytes, b
     return {};
 }
 
-Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes) {
+Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
     if (int err = gate()) return failed("write", path, err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return failed("write", path, errno);
     int err = write_fd_all(fd, bytes);
+    if (err == 0 && sync) {
+        err = gate();
+        if (err == 0 && ::fsync(fd) != 0) err = errno;
+    }
     const int close_err = close_fd(fd);
     if (err == 0) err = close_err;
     if (err) {
@@ -415,9 +420,29 @@ Result<void> rename_over(const fs::path& from, const fs::path& to) {
     return {};
 }
 
+Result<void> exchange(const fs::path& a, const fs::path& b) {
+    if (int err = gate()) return failed("write", b, err);
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+        return failed("write", b, errno);
+    return {};
+}
+
 Result<void> remove_file(const fs::path& path) {
     if (int err = gate()) return failed("delete", path, err);
     if (::unlink(path.c_str()) != 0) return failed("delete", path, errno);
+    return {};
+}
+
+Result<void> remove_tree(const fs::path& path) {
+    auto entry = examine(path);
+    if (!entry) return failed("delete", path, entry.error().os_error);
+    if (!entry->is_folder) return remove_file(path);
+    auto listing = list_folder(path);
+    if (!listing) return failed("delete", path, listing.error().os_error);
+    for (const Named& named : *listing)
+        if (auto removed = remove_tree(path / named.name); !removed) return removed;
+    if (int err = gate()) return failed("delete", path, err);
+    if (::rmdir(path.c_str()) != 0) return failed("delete", path, errno);
     return {};
 }
 

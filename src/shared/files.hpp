@@ -90,8 +90,9 @@ Result<std::vector<Named>> list_folder(const fs::path& folder);
 Result<void> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync);
 
 /// Creates `path` only when nothing of that name exists (O_EXCL) and writes all bytes; a partly
-/// written copy is removed again. Used for copies that must never replace an earlier one.
-Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes);
+/// written copy is removed again. Used for copies that must never replace an earlier one. With
+/// `sync` the data is flushed to disk before the file is closed (one more counted operation).
+Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync = false);
 
 /// A file written in pieces at chosen places, for an archive whose headers are written after the
 /// data they describe. Created new: nothing of that name may exist and a link in its place is not
@@ -142,11 +143,19 @@ Result<void> append(const fs::path& path, std::span<const std::uint8_t> bytes, b
 /// rename(2): replaces `to` in one step on the same file system.
 Result<void> rename_over(const fs::path& from, const fs::path& to);
 
+/// Swaps two existing entries (files or folders) in one step: renameat2 with RENAME_EXCHANGE.
+/// File systems without it fail with EINVAL.
+Result<void> exchange(const fs::path& a, const fs::path& b);
+
 /// unlink(2).
 Result<void> remove_file(const fs::path& path);
 
 /// rmdir(2): removes an empty folder.
 Result<void> remove_folder(const fs::path& folder);
+
+/// `path` and, for a folder, everything in it; links are removed, never followed. Stops at the
+/// first failure; a path that does not exist is a failure the caller may take as done.
+Result<void> remove_tree(const fs::path& path);
 
 /// The folder with every missing parent; an existing folder is no error.
 Result<void> make_folders(const fs::path& folder);

@@ -18,7 +18,7 @@ constexpr std::size_t chunk_bytes = 64 * 1024;
 // data actually inflated, so a large declared size alone costs nothing.
 constexpr std::uint64_t max_reserve_bytes = 64ull << 20;
 
-std::string not_readable() { return "That is not a readable zip file."; }
+std::string not_readable() { return std::string(msg::not_readable); }
 std::string entry_sentence(std::string_view what, std::string_view name) {
     return "The zip file holds " + std::string(what) + ": " + std::string(name) + ".";
 }
@@ -145,7 +145,7 @@ Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> bytes, ZipLimits
             return fail(not_readable());
         const std::string_view raw = stat.name;
         const std::string name = normalise_entry_name(raw);
-        if (name.empty()) return fail(entry_sentence("an entry with an unsafe name", raw));
+        if (name.empty()) return fail(std::string(msg::unsafe_name_head) + std::string(raw) + ".");
         if (is_link(self->archive, i)) return fail(entry_sentence("a link, which is not allowed", raw));
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return fail(entry_sentence("an encrypted entry", raw));

@@ -21,6 +21,13 @@ namespace tarnwick::transfer {
 
 using Bytes = std::vector<std::uint8_t>;
 
+namespace msg {
+inline constexpr std::string_view not_readable = "That is not a readable zip file.";
+/// Followed by the entry's name as stored and ".": a name that is absolute, on a drive, holds
+/// ".." or control characters.
+inline constexpr std::string_view unsafe_name_head = "The zip file holds an entry with an unsafe name: ";
+}
+
 /// Generous on purpose: the largest real package (the extras package with its models) holds a
 /// few hundred entries and well under 2 GiB.
 inline constexpr std::size_t max_zip_entries = 20'000;

@@ -1,6 +1,7 @@
 // From an installed extras description to the run of the background removal.
 #include <gtest/gtest.h>
 
+#include "extras/extras_manifest.hpp"
 #include "main/ai_commands.hpp"
 #include "shared/temp_folder.hpp"
 
@@ -33,10 +34,11 @@ TEST(AiMaskCommand, OnlyADescriptionWithModelAndRuntimeCountsAsInstalled) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         if (c.text) write_text(folder / "extras.json", c.text);
-        auto background = installed_background(folder.path());
-        ASSERT_EQ(background.has_value(), c.installed);
+        auto spec = extras::installed_ai_spec(folder.path());
+        ASSERT_TRUE(spec) << spec.error().message;
+        ASSERT_EQ(spec->has_value(), c.installed);
         if (c.installed) {
-            EXPECT_EQ(*background, Json::parse(full)["background"]);
+            EXPECT_EQ((*spec)->raw, Json::parse(full)["background"]) << "the worker is sent the object as found";
         }
     }
 }
@@ -57,7 +59,9 @@ TEST(AiMaskCommand, JobTakesSizeAndMemoryWithTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.background);
         const Json background = Json::parse(c.background);
-        const ai::MaskJob job = mask_job_from_extras("/x/extras", background, "/x/tarnwick");
+        auto spec = extras::read_ai_spec(background);
+        ASSERT_TRUE(spec) << spec.error().message;
+        const ai::MaskJob job = mask_job_from_extras("/x/extras", *spec, "/x/tarnwick");
         EXPECT_EQ(job.size, c.size);
         EXPECT_EQ(job.memory_mb, c.memory_mb);
         EXPECT_EQ(job.spec, background);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "extras/extras_folder.hpp"
 #include "main/commands.hpp"
 #include "main/services.hpp"
 #include "shared/files.hpp"
@@ -72,12 +73,15 @@ struct Delivery {
 
 class CommandHarness : public ::testing::Test {
 protected:
-    CommandHarness() : saved_(main::services()) {
+    CommandHarness() : saved_(main::services()), saved_places_(extras::install_places()) {
         // No command run by a test waits or reads the real clock.
         main::services() = {[this] { return data; }, &os, &clock, sleeper};
+        // Nor looks beside the test program for extras.
+        extras::install_places() = [this] { return extras::InstallPlaces{tmp / "app", tmp / "default"}; };
     }
     ~CommandHarness() override {
         main::services() = saved_;
+        extras::install_places() = saved_places_;
         files::seam::reset();
     }
 
@@ -122,6 +126,7 @@ protected:
 
 private:
     main::Services saved_;
+    std::function<extras::InstallPlaces()> saved_places_;
 };
 
 }  // namespace tarnwick::testing

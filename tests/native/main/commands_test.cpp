@@ -75,13 +75,12 @@ TEST_F(Dispatch, TasksAnswerFromAWorkerOthersBeforeReturning) {
 }
 
 // Later commands read their arguments first: argument errors are final already.
-TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
+TEST_F(Dispatch, CommandsCheckTheirArgumentsBeforeTheirWork) {
     struct Row {
         const char* name;
         const char* args;
         std::string want;
     };
-    const std::string later = "error: This is not available yet.";
     // The people commands check their arguments, then need someone signed in.
     const std::string locked = "error: locked: sign in first.";
     const Row rows[] = {
@@ -101,12 +100,6 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"vault_set_lock", R"({"minutes":5000})", locked},
         {"vault_set_lock", R"({"minutes":-1})",
          "error: invalid args `minutes` for command `vault_set_lock`: invalid value: integer `-1`, expected u32"},
-        {"media_list", "{}", later},
-        {"media_read", R"({"id":"0123"})", later},
-        {"media_thumb", R"({"id":"0123"})", later},
-        {"media_update", R"({"id":"a","patch":{"tags":[]},"day":"2026-01-02"})", later},
-        {"media_delete", R"({"id":"a","day":"2026-01-02"})", later},
-        {"extras_status", "{}", later},
         {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})",
          R"(json: "Tarnwick workspace 2026-01-02-1200.zip")"},
         {"export_data", R"({"kind":"workspace","pdfs":1,"backups":false,"stamp":""})",
@@ -120,10 +113,6 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " " + r.args);
         EXPECT_EQ(run(r.name, r.args), r.want);
-    }
-    for (const char* raw : {"media_thumb_put", "media_add", "extras_install"}) {
-        SCOPED_TRACE(raw);
-        EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
     }
     EXPECT_EQ(run_raw("import_workspace", "PK\3\4"), "error: That is not a readable zip file.");
     EXPECT_EQ(run_raw("add_pdf", "PK\3\4"), "json: true");

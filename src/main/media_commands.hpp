@@ -1,7 +1,7 @@
-// Commands whose work comes in later versions: the vault's people and settings, the media
-// library and the extras package. Each reads its arguments as
-// the command table gives them (so argument errors are already final) and then answers
-// "This is not available yet.".
+// The seven media commands. Each runs as a task: it reads its arguments, works out the data
+// folder, takes the sign-in lock for its whole body in a protected folder (then the media lock
+// for a change) and calls one function of src/media; a change's activity entry is written once
+// the lock is released.
 #pragma once
 
 #include "webview/call.hpp"
@@ -15,7 +15,5 @@ webview::Answer cmd_media_thumb_put(const webview::Call& call);
 webview::Answer cmd_media_add(const webview::Call& call);
 webview::Answer cmd_media_update(const webview::Call& call);
 webview::Answer cmd_media_delete(const webview::Call& call);
-webview::Answer cmd_extras_status(const webview::Call& call);
-webview::Answer cmd_extras_install(const webview::Call& call);
 
 }  // namespace tarnwick::main
