@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "webview/app.hpp"
-#include "webview/bridge.hpp"
+#include "webview/transport.hpp"
 
 namespace tarnwick::webview {
 
@@ -25,7 +25,7 @@ struct DroppedFiles {
 
 struct Shell {
     AppSpec spec;
-    std::shared_ptr<Bridge> bridge;   // shared with answers encoded on workers
+    std::unique_ptr<Transport> transport;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
@@ -65,8 +65,9 @@ private:
     bool finished_ = false;
 };
 
-// ipc.wkg.cpp: the "ipc" scheme.
+// ipc.wkg.cpp: the "ipc" scheme and the page's window actions.
 void handle_ipc_request(Shell& shell, WebKitURISchemeRequest* request);
+void act_on_window(Shell& shell, const WindowRequest& window, const Responder& responder);
 
 // window.gtk.cpp: the window and its close flow.
 void queue_destroy(Shell& shell);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "webview/pool.hpp"
 #include "webview/shell.wkg.hpp"
 
 namespace tarnwick::webview {
@@ -146,7 +147,10 @@ int run_app(AppSpec spec, std::string& error) {
             return -1;
         }
     }
-    shell->bridge = std::make_shared<Bridge>(shell->spec.invoke_key, page_origin);
+    Threads threads{post_to_main, spawn_task, on_main_thread};
+    shell->transport = std::make_unique<Transport>(
+        shell->spec.invoke_key, page_origin, std::move(threads), shell->spec.on_command,
+        [shell](const WindowRequest& window, const Responder& responder) { act_on_window(*shell, window, responder); });
     error = make_window(*shell);
     if (!error.empty()) return -1;
     gtk_main();
