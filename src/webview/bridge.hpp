@@ -1,8 +1,9 @@
 // The command bridge between the page and native code, free of GTK: it turns one request of the
 // "ipc" scheme into a command call, a window action or an immediate response, and turns answers
-// back into responses. The GTK side (webview.wkg.cpp) only moves bytes between WebKit and here.
+// back into responses. transport.hpp decides which thread does what; the WebKit side
+// (ipc.wkg.cpp) only moves bytes between WebKit and the transport.
 //
-// Protocol (both ends are ours; the page end is the start-up script in bridge_script.cpp):
+// Protocol (both ends are ours; the page end is bridge-script.js, run at document start):
 //
 //   page -> native   POST ipc://localhost/<command>          (<command> percent-encoded)
 //     x-tarnwick-key: <invoke key>                           every request, uploads included

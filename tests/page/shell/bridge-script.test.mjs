@@ -1,14 +1,20 @@
 // The bridge's page end reading long answers: the native side sends them as gzip members listed
 // in x-tarnwick-parts, which the script inflates on workers of its own or, where none can be had
-// or one fails, on the page itself. The script is run here as the webview runs it, against a
-// stand-in window whose fetch answers with such bodies.
+// or one fails, on the page itself. The script file is run here as the webview runs it (called
+// with a key and the close event's name), against a stand-in window whose fetch answers with such
+// bodies.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { gzipSync } from 'node:zlib';
 import { readFileSync } from 'node:fs';
 
-const source = readFileSync(new URL('../../../src/webview/bridge_script.cpp', import.meta.url), 'utf8');
-const body = source.slice(source.indexOf('R"JS(') + 5, source.indexOf(')JS"'));
+const source = readFileSync(new URL('../../../src/webview/bridge-script.js', import.meta.url), 'utf8');
+
+/** Runs the script file against `win` (and `URLs` for URL) the way the webview does. */
+function runScript(win, URLs) {
+  const start = new Function('window', 'URL', `return (\n${source}\n);`)(win, URLs);
+  start('k', 'close');
+}
 
 /** The members and their sizes header for `text`, cut at the given character indexes. */
 function packed(text, cuts) {
@@ -57,7 +63,7 @@ function bridge({ answer, workers = 'ok' }) {
     Response, DecompressionStream, Worker, Blob,
     addEventListener() {},
   };
-  new Function('window', 'URL', `(() => { const KEY = "k"; const CLOSE_EVENT = "close"; ${body} })();`)(win, URLs);
+  runScript(win, URLs);
   return { invoke: win.__TARNWICK__.invoke, made };
 }
 
