@@ -151,7 +151,7 @@ public:
     Bridge(std::string invoke_key, std::string page_origin);
 
     /// Checks the key, stores upload pieces, joins uploads and reads the arguments. Never throws;
-    /// may run on any thread (large bodies are routed on a worker).
+    /// may run on any thread (command calls are routed on the command lane).
     Routed route(IpcRequest request);
 
     /// The response that carries `answer` to the page (raw bytes are moved, not copied). Invalid
@@ -184,6 +184,9 @@ inline constexpr std::size_t compressed_parts = 4;
 /// members. Safe from any thread, so a text known ahead of its call can be made ready early
 /// (Answer::prepared).
 PreparedText prepare_text(std::string_view text);
+
+/// True when the request is a command call: not an upload piece, a window action or a preflight.
+bool names_command(const IpcRequest& request);
 
 /// True when `given` is exactly the invoke key. Takes the same time wherever the first difference
 /// is; an empty expected key matches nothing.

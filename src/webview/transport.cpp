@@ -1,5 +1,8 @@
-// The "ipc" scheme's traffic policy: thresholds, threads and the hop back to the window's thread.
+// The "ipc" scheme's traffic policy: which work runs where, and the hop back to the window's
+// thread.
 #include "webview/transport.hpp"
+
+#include "webview/lane.hpp"
 
 namespace tarnwick::webview {
 
@@ -18,26 +21,27 @@ struct Transport::Core : std::enable_shared_from_this<Core> {
     Threads threads;
     CommandHandler on_command;
     WindowActor on_window;
+    Lane lane;
 
     Core(std::string key, std::string origin, Threads t, CommandHandler command, WindowActor window)
         : bridge(std::move(key), std::move(origin)), threads(std::move(t)), on_command(std::move(command)),
           on_window(std::move(window)) {}
 
-    // The answer channel of a call: the answer, given on any thread, is encoded (on a worker when
-    // that is long work) and handed to `finish` on the window's thread.
+    // The answer channel of a call: the answer, given on any thread, is encoded and handed to
+    // `finish` on the window's thread. A long text is encoded on a worker when it was given on
+    // the window's thread or on the lane, which both must stay free for what comes next.
     Responder responder_for(Finish finish) {
         return Responder([core = shared_from_this(), finish = std::move(finish)](Answer answer) {
             auto hand_over = [core, finish](IpcResponse response) {
                 core->threads.to_main([finish, response = std::move(response)]() mutable { finish(std::move(response)); });
             };
-            // Encoding runs where the answer was given, often a worker; only the hand-over to
-            // WebKit needs the window's thread, which also passes long texts on to a worker.
-            if (!core->threads.on_main()) {
-                hand_over(core->bridge.encode(std::move(answer)));
-            } else if (is_long_text(answer)) {
+            const bool on_main = core->threads.on_main();
+            if (is_long_text(answer) && (on_main || core->lane.on_lane())) {
                 core->threads.to_worker([core, hand_over, answer = std::move(answer)]() mutable {
                     hand_over(core->bridge.encode(std::move(answer)));
                 });
+            } else if (!on_main) {
+                hand_over(core->bridge.encode(std::move(answer)));
             } else {
                 finish(core->bridge.encode(std::move(answer)));
             }
@@ -54,13 +58,25 @@ struct Transport::Core : std::enable_shared_from_this<Core> {
             if (on_window) on_window(routed.window, responder_for(finish));
             else finish(bridge.encode(Answer::of_error(std::string(msg::not_a_call))));
             return;
-        case Routed::Kind::command: {
-            Call call{std::move(routed.name), std::move(routed.payload), std::move(routed.headers),
-                      responder_for(finish)};
-            dispatch_call(on_command, std::move(call));
+        case Routed::Kind::command:
+            // Command calls take the lane (receive); one that got here anyway is still answered.
+            dispatch_call(on_command, Call{std::move(routed.name), std::move(routed.payload),
+                                           std::move(routed.headers), responder_for(finish)});
             return;
         }
+    }
+
+    // On the lane: reads the call (parsing its JSON, joining its pieces) and hands it over.
+    void call(const Finish& finish, IpcRequest request) {
+        Routed routed = bridge.route(std::move(request));
+        if (routed.kind != Routed::Kind::command) {
+            threads.to_main([core = shared_from_this(), finish, routed = std::move(routed)]() mutable {
+                core->act(finish, std::move(routed));
+            });
+            return;
         }
+        dispatch_call(on_command, Call{std::move(routed.name), std::move(routed.payload), std::move(routed.headers),
+                                       responder_for(finish)});
     }
 };
 
@@ -70,19 +86,20 @@ Transport::Transport(std::string invoke_key, std::string page_origin, Threads th
                                    std::move(on_command), std::move(on_window))) {}
 
 void Transport::receive(IpcRequest request, Finish finish) {
-    // Joining an upload copies up to 1 GiB: like a large body, that is done off the window's thread.
-    const bool heavy = request.body.size() > route_inline_bytes || request.headers.find(upload_header);
-    if (!heavy) {
+    // Pieces, window actions and preflights are small work that answers at once.
+    if (!names_command(request)) {
         core_->act(finish, core_->bridge.route(std::move(request)));
         return;
     }
-    core_->threads.to_worker([core = core_, finish = std::move(finish), request = std::move(request)]() mutable {
-        Routed routed = core->bridge.route(std::move(request));
-        core->threads.to_main([core, finish = std::move(finish), routed = std::move(routed)]() mutable {
-            core->act(finish, std::move(routed));
-        });
+    // Command calls, their reading included, take the lane in the order they came, which is the
+    // order the page made them (bridge-script.js posts them so): a large call is never overtaken
+    // by a later small one, and no command holds the window's thread.
+    core_->lane.push([core = core_, finish = std::move(finish), request = std::move(request)]() mutable {
+        core->call(finish, std::move(request));
     });
 }
+
+bool Transport::wait_for_calls(std::chrono::milliseconds limit) const { return core_->lane.wait_idle(limit); }
 
 IpcResponse Transport::unreadable() const {
     return core_->bridge.encode(Answer::of_error(std::string(msg::command_failed)));

@@ -4,6 +4,7 @@
 // requests in and finishes the responses it is given; it decides nothing.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,12 +30,8 @@ using Finish = std::function<void(IpcResponse)>;
 /// window's thread.
 using WindowActor = std::function<void(const WindowRequest&, const Responder&)>;
 
-/// Bodies up to this size are routed on the window's thread; larger ones (JSON parsing, joining
-/// pieces) on a worker.
-inline constexpr std::size_t route_inline_bytes = 256 * 1024;
-
 /// A JSON string answer this long takes tens of milliseconds to encode: given on the window's
-/// thread, it is encoded on a worker.
+/// thread or on the command lane, it is encoded on a worker.
 inline constexpr std::size_t encode_inline_chars = 256 * 1024;
 
 class Transport {
@@ -43,7 +40,14 @@ public:
               WindowActor on_window);
 
     /// Takes one whole request, on the window's thread. `finish` receives its one response.
+    /// Command calls are read and handed to the command handler on the command lane, one at a
+    /// time in the order they came; upload pieces, window actions and preflights are dealt with
+    /// at once.
     void receive(IpcRequest request, Finish finish);
+
+    /// Waits until the command calls received so far have been handed over (and the commands that
+    /// are not tasks have run), at most `limit`; true when they have.
+    bool wait_for_calls(std::chrono::milliseconds limit) const;
 
     /// The response for a request whose body could not be read.
     IpcResponse unreadable() const;

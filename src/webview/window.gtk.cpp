@@ -1,4 +1,5 @@
 // The application's one window: building it, its close flow and its end, and run_app itself.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -11,6 +12,9 @@ namespace {
 
 // A page that has not taken a close request by then is taken to hang; the window goes anyway.
 constexpr guint close_fallback_ms = 5000;
+
+// How long the end of the program waits for commands still running on the command lane.
+constexpr std::chrono::seconds calls_at_exit_limit{30};
 
 gboolean original_prefers_dark = FALSE;
 
@@ -154,6 +158,10 @@ int run_app(AppSpec spec, std::string& error) {
     error = make_window(*shell);
     if (!error.empty()) return -1;
     gtk_main();
+    // A command that is not a task and had started (a save, say) ends before the process does,
+    // as it did when such commands ran on the window's thread.
+    if (!shell->transport->wait_for_calls(calls_at_exit_limit))
+        std::fputs("Tarnwick: commands still running at exit were left unfinished\n", stderr);
     return 0;
 }
 

@@ -87,14 +87,14 @@ TEST_F(TransportTest, EveryResponseIsFinishedOnceOnTheWindowsThread) {
     };
     IpcRequest keyless{"POST", "/echo", {}, bytes("{}")};
     const Case cases[] = {
-        {"small command answered at once", post("/echo", R"({"a":1})"), "json", true},
+        {"command answered on the lane", post("/echo", R"({"a":1})"), "json", false},
         {"command answered from a worker", post("/later"), "json", false},
-        {"long text answered on the window's thread: encoded on a worker", post("/long_text"), "json", false},
-        {"large body: read on a worker", post("/echo", R"({"a":")" + std::string(route_inline_bytes, 'y') + "\"}"),
-         "json", false},
-        {"unknown command", post("/no_such"), "error", true},
+        {"long text answered on the lane: encoded on a worker", post("/long_text"), "json", false},
+        {"unknown command", post("/no_such"), "error", false},
+        {"broken JSON", post("/echo", "{"), "error", false},
+        {"command call without the key", keyless, "none", false},
         {"upload piece", post("/__upload/u1/0", "abc", nullptr), "json", true},
-        {"call without the key", keyless, "none", true},
+        {"not a call", post("/__window/open"), "error", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +108,37 @@ TEST_F(TransportTest, EveryResponseIsFinishedOnceOnTheWindowsThread) {
         EXPECT_EQ(out.off_main, 0);
         EXPECT_EQ(answer_kind(out.responses[0]), c.kind);
     }
+}
+
+// A large call that the page made first must not be overtaken by a small one made after it
+// (the small save ran first and the file kept the older text); neither may hold the window's
+// thread while it is read or run.
+TEST_F(TransportTest, CommandsReachTheHandlerInTheOrderTheyCameOffTheWindowsThread) {
+    Transport transport = make();
+    Finished out;
+    const std::string big = R"({"a":")" + std::string(3 << 20, 'y') + "\"}";
+    transport.receive(post("/__upload/up1/0", big.substr(0, 2 << 20), nullptr), finish_into(out));
+    transport.receive(post("/__upload/up1/1", big.substr(2 << 20), nullptr), finish_into(out));
+    IpcRequest joined = post("/echo", "");
+    joined.headers.add("x-tarnwick-upload", "up1");
+    joined.headers.add("x-tarnwick-pieces", "2");
+    transport.receive(std::move(joined), finish_into(out));
+    transport.receive(post("/echo", big), finish_into(out));
+    transport.receive(post("/echo", R"({"small":1})"), finish_into(out));
+    transport.receive(post("/later"), finish_into(out));
+    ASSERT_TRUE(loop.run_until([&] { return out.responses.size() == 6; }));
+    EXPECT_EQ(out.off_main, 0);
+    std::lock_guard lock(seen_mutex);
+    ASSERT_EQ(seen.size(), 4u);
+    const char* order[] = {"joined", "big", "small", "later"};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_FALSE(seen[i].on_main);
+    }
+    EXPECT_EQ(seen[0].payload.json["a"].get_ref<const std::string&>().size(), std::size_t{3} << 20);
+    EXPECT_EQ(seen[1].payload.json["a"].get_ref<const std::string&>().size(), std::size_t{3} << 20);
+    EXPECT_EQ(seen[2].payload.json, (Json{{"small", 1}}));
+    EXPECT_EQ(seen[3].name, "later");
 }
 
 TEST_F(TransportTest, WindowActionsGoToTheWindowOnItsThread) {
