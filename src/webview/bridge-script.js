@@ -19,6 +19,8 @@
   const encodeComponent = encodeURIComponent;
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
+  const create = Object.create;
+  const ownKeys = Object.keys;
   const encoder = new TextEncoder();
   const getRandomValues = crypto.getRandomValues.bind(crypto);
   const addListener = window.addEventListener.bind(window);
@@ -28,8 +30,30 @@
 
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 
-  const post = (path, body, headers) =>
-    fetchNative(BASE + path, { method: 'POST', body, headers: { ...headers, 'x-tarnwick-key': KEY } });
+  // Header lists and request options have no prototype. fetch looks up options it was not given
+  // (signal, mode, ...) and an iterator on the header list; on ordinary objects those lookups
+  // reach Object.prototype, where a getter of the page's would be handed the object that holds
+  // the key. Indexed loops, not for-of: the page may replace the array iterator too.
+  function record(...sources) {
+    const out = create(null);
+    for (let s = 0; s < sources.length; s++) {
+      const names = ownKeys(sources[s]);
+      for (let i = 0; i < names.length; i++) out[names[i]] = sources[s][names[i]];
+    }
+    return out;
+  }
+  const NO_HEADERS = freeze(record());
+  const JSON_HEADERS = freeze(record({ 'content-type': 'application/json' }));
+
+  function post(path, body, headers) {
+    const sent = record(headers);
+    sent['x-tarnwick-key'] = KEY;
+    const init = create(null);
+    init.method = 'POST';
+    init.body = body;
+    init.headers = sent;
+    return fetchNative(BASE + path, init);
+  }
 
   // Long answers come compressed, in parts (x-tarnwick-parts) that inflate independently.
   // Inflating tens of megabytes takes a few hundred milliseconds, so the parts go to workers of
@@ -170,9 +194,9 @@
     return readAnswer(response);
   }
 
-  // Bodies over 1 MiB go as pieces: one large body holds the native event loop while WebKit
-  // copies it, pieces do not.
-  async function sendPieces(path, bytes, headers) {
+  // Bodies over 1 MiB go ahead as pieces: one large body holds the native event loop while WebKit
+  // copies it, pieces do not. Resolves to the headers that name the pieces in the call itself.
+  async function sendPieces(bytes) {
     const id = hex(getRandomValues(new Uint8Array(12)));
     const count = Math.ceil(bytes.byteLength / PIECE_BYTES);
     let next = 0;
@@ -181,19 +205,48 @@
       while (!failed && next < count) {
         const i = next++;
         const piece = bytes.subarray(i * PIECE_BYTES, Math.min((i + 1) * PIECE_BYTES, bytes.byteLength));
-        try { await send(`__upload/${id}/${i}`, piece, {}); } catch (e) { failed = true; throw e; }
+        try { await send(`__upload/${id}/${i}`, piece, NO_HEADERS); } catch (e) { failed = true; throw e; }
       }
     };
     await Promise.all(Array.from({ length: Math.min(PARALLEL_PIECES, count) }, worker));
-    return send(path, new Uint8Array(0),
-                { ...headers, 'x-tarnwick-upload': id, 'x-tarnwick-pieces': String(count) });
+    return record({ 'x-tarnwick-upload': id, 'x-tarnwick-pieces': String(count) });
+  }
+
+  // Calls are posted in the order the page made them: the native side runs them in the order
+  // they arrive, so it runs them in the page's order too (a large save made first is never
+  // overtaken by a small one made after it). Only a call whose body goes ahead in pieces posts
+  // later than it was made; while one waits, every call made after it waits its turn. Pieces
+  // are never held back: the native side joins them by their index.
+  let waiting = 0;          // calls made but not posted yet
+  let lastPosted = null;    // settles once the latest of them has posted
+
+  async function sendInTurn(path, bytes, headers, inPieces) {
+    const before = lastPosted;
+    let posted;
+    lastPosted = new Promise((resolve) => { posted = resolve; });
+    waiting++;
+    let upload = null;
+    try {
+      if (inPieces) upload = await sendPieces(bytes);
+      if (before) await before;
+    } catch (e) {
+      waiting--;
+      posted();
+      throw e;
+    }
+    waiting--;
+    // send() posts before it first waits, so the call is on its way when the next one is let go.
+    const answer = upload ? send(path, new Uint8Array(0), record(headers, upload)) : send(path, bytes, headers);
+    posted();
+    return answer;
   }
 
   function call(path, body, headers) {
     const size = typeof body === 'string' ? body.length : body.byteLength;
-    if (size <= PIECE_BYTES / 4) return send(path, body, headers);
-    const bytes = typeof body === 'string' ? encoder.encode(body) : body;
-    return bytes.byteLength > PIECE_BYTES ? sendPieces(path, bytes, headers) : send(path, bytes, headers);
+    const bytes = size > PIECE_BYTES / 4 && typeof body === 'string' ? encoder.encode(body) : body;
+    const inPieces = size > PIECE_BYTES / 4 && bytes.byteLength > PIECE_BYTES;
+    if (!inPieces && waiting === 0) return send(path, bytes, headers);
+    return sendInTurn(path, bytes, headers, inPieces);
   }
 
   function rawBytes(args) {
@@ -209,12 +262,16 @@
       const path = encodeComponent(String(cmd));
       const bytes = rawBytes(args);
       if (bytes) {
-        const headers = { 'content-type': 'application/octet-stream' };
-        for (const [name, value] of Object.entries((options && options.headers) || {}))
-          if (value !== undefined && value !== null) headers[name] = encodeComponent(String(value));
+        const headers = record({ 'content-type': 'application/octet-stream' });
+        const given = (options && options.headers) || {};
+        const names = ownKeys(given);
+        for (let i = 0; i < names.length; i++) {
+          const value = given[names[i]];
+          if (value !== undefined && value !== null) headers[names[i]] = encodeComponent(String(value));
+        }
         return call(path, bytes, headers);
       }
-      return call(path, stringify(args === undefined ? {} : args), { 'content-type': 'application/json' });
+      return call(path, stringify(args === undefined ? {} : args), JSON_HEADERS);
     } catch (e) {
       return Promise.reject(String(e && e.message || e));
     }
@@ -225,7 +282,7 @@
   }
 
   const closeHandlers = new Set();
-  const windowCall = (action, args) => call(`__window/${action}`, stringify(args), { 'content-type': 'application/json' });
+  const windowCall = (action, args) => call(`__window/${action}`, stringify(args), JSON_HEADERS);
   const destroy = () => windowCall('destroy', {}).then(() => undefined);
 
   // The native side dispatches CLOSE_EVENT when the user closes the window; marking the detail
@@ -267,8 +324,7 @@
       const listing = await windowCall('dropped', {});
       for (let i = 0; i < listing.files.length; i++) {
         const info = listing.files[i];
-        const bytes = await call('__window/dropped-file', stringify({ drop: listing.drop, index: i }),
-                                 { 'content-type': 'application/json' });
+        const bytes = await call('__window/dropped-file', stringify({ drop: listing.drop, index: i }), JSON_HEADERS);
         transfer.items.add(new File([bytes], info.name, { type: info.type, lastModified: info.modified }));
       }
     } catch (e) { console.error(e); }
