@@ -42,6 +42,20 @@ inline constexpr const char* page_origin = "app://localhost";
 // main_thread.gtk.cpp
 void remember_main_thread();
 bool on_main_thread();
+/// Marks one piece of our work on the main thread, from construction to destruction. In test runs
+/// (automation) a piece that takes more than 50 ms of processor time is reported on stderr: the
+/// window could not react meanwhile.
+class WindowWork {
+public:
+    explicit WindowWork(const char* what);
+    ~WindowWork();
+    WindowWork(const WindowWork&) = delete;
+    WindowWork& operator=(const WindowWork&) = delete;
+
+private:
+    const char* what_;
+    double start_ms_;
+};
 
 // webview.wkg.cpp: the context, the view and the start-up script.
 std::string build_web_view(Shell& shell);

@@ -66,7 +66,7 @@ export function makeAppFolder({ files = {} } = {}) {
 
 /**
  * Starts the program in `folder` (from makeAppFolder) and opens a WebDriver session on it.
- * Returns { session, folder, exitCode(), launches(), pid(), stop() }.
+ * Returns { session, folder, exitCode(), launches(), pid(), stop(), log() }.
  */
 export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
   fs.rmSync(path.join(folder.root, 'exit-code'), { force: true });
@@ -132,7 +132,9 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
     await new Promise((r) => setTimeout(r, 100));
     if (driver.exitCode === null) driver.kill('SIGKILL');
   };
-  return { session, folder, exitCode, launches, pid, stop };
+  /** What the driver and the program wrote on stderr so far. */
+  const log = () => driverLog;
+  return { session, folder, exitCode, launches, pid, stop, log };
 }
 
 /** The page's bridge call, from the test: resolves with the answer or throws the sentence. */
