@@ -11,16 +11,11 @@ import { makeAppFolder, startApp, withApp, invoke, writeRunner } from '../lib/ap
 const BIN = process.env.TARNWICK_BIN ?? path.resolve('build/tarnwick');
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 
-// The program's own top-level window: tests run side by side, each with a window titled Tarnwick.
-function windowOf(pid) {
-  return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Tarnwick$'], { encoding: 'utf8' }).trim().split('\n')[0];
-}
-
 test('the window is titled Tarnwick, 1320x900 inside, and never smaller than 820x600', async (t) => {
-  await withApp(t, {}, async ({ session, pid }) => {
+  await withApp(t, {}, async ({ session, windowId }) => {
     assert.equal(await session.title(), 'Tarnwick');
     assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [1320, 900]);
-    const win = windowOf(pid());
+    const win = windowId();
     execFileSync('xdotool', ['windowsize', win, '400', '300']);
     await new Promise((r) => setTimeout(r, 300));
     const [w, h] = await session.execute('return [window.innerWidth, window.innerHeight];');

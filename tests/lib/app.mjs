@@ -2,7 +2,7 @@
 // folder (so the default data folder, the webview's storage and HOME belong to this test alone),
 // driven by WebKitWebDriver. File-manager and mail launches reach a stub xdg-open that records its
 // argument list.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -66,7 +66,7 @@ export function makeAppFolder({ files = {} } = {}) {
 
 /**
  * Starts the program in `folder` (from makeAppFolder) and opens a WebDriver session on it.
- * Returns { session, folder, exitCode(), launches(), pid(), stop(), log() }.
+ * Returns { session, folder, exitCode(), launches(), pid(), windowId(), stop(), log() }.
  */
 export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
   fs.rmSync(path.join(folder.root, 'exit-code'), { force: true });
@@ -132,9 +132,12 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
     await new Promise((r) => setTimeout(r, 100));
     if (driver.exitCode === null) driver.kill('SIGKILL');
   };
+  /** The X11 id of the program's own top-level window (tests run side by side, each with one). */
+  const windowId = () => execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid()), '--name', '^Tarnwick$'],
+    { encoding: 'utf8' }).trim().split('\n')[0];
   /** What the driver and the program wrote on stderr so far. */
   const log = () => driverLog;
-  return { session, folder, exitCode, launches, pid, stop, log };
+  return { session, folder, exitCode, launches, pid, windowId, stop, log };
 }
 
 /** The page's bridge call, from the test: resolves with the answer or throws the sentence. */

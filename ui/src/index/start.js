@@ -58,6 +58,8 @@ export async function start(framework) {
   S.scope = storedScope();
   const hashView = viewOfHash(location.hash);
   if (hashView !== 'edit' && hashView !== 'issuer') S.view = hashView;
+  // The window's interface first: the stored theme is also the title bar's.
+  connect(framework);
   startTheme();
   watchEvents();
   watchSplits(document.getElementById('app'));
@@ -65,7 +67,6 @@ export async function start(framework) {
 
   startFonts(loadFonts).then((fonts) => { S.fonts = fonts; });
   startLibraries();
-  connect(framework);
 
   if (!invoke()) {
     S.memory = true;
