@@ -1,13 +1,14 @@
 // The page end of the command bridge: run at document start in the top frame only, before any
 // of the page's own scripts. It keeps the invoke key in its closure and exposes
-// window.__TARNWICK__ = {invoke, convertFileSrc, window: {onCloseRequested, destroy, setTheme}}
-// and nothing else. The protocol it speaks is written down at the top of bridge.hpp.
+// window.__TARNWICK__ = {invoke, convertFileSrc, window: {onCloseRequested, destroy, setTheme,
+// reloaded}} and nothing else. The protocol it speaks is written down at the top of bridge.hpp.
 //
 // This file is one function expression. The webview embeds it at build time and calls it with the
-// invoke key and the name of the close event (bridge_script.cpp); node's tests load it the same way.
+// invoke key, the name of the close event and whether this page is the one loaded again after the
+// page's process ended (bridge_script.cpp); node's tests load it the same way.
 // Everything it needs from the page's globals is taken before any page script runs, so a page
 // that later replaces fetch or JSON cannot see the key go by.
-(function startBridge(KEY, CLOSE_EVENT) {
+(function startBridge(KEY, CLOSE_EVENT, RELOADED) {
   'use strict';
   const fetchNative = window.fetch.bind(window);
   const { stringify, parse } = JSON;
@@ -341,6 +342,9 @@
       },
       destroy,
       setTheme(theme) { return windowCall('theme', { theme: theme === undefined ? null : theme }).then(() => undefined); },
+      // True only in the first page loaded after the page's process ended: changes the page had
+      // not saved yet are gone.
+      reloaded: RELOADED === true,
     }),
   });
   defineProperty(window, '__TARNWICK__', { value: api, enumerable: false, configurable: false, writable: false });

@@ -15,13 +15,14 @@ constexpr unsigned char script_source[] = {
 
 }  // namespace
 
-std::string page_start_script(std::string_view invoke_key) {
+std::string page_start_script(std::string_view invoke_key, bool reloaded) {
     std::string script(reinterpret_cast<const char*>(script_source), sizeof script_source - 1);
     // The file ends with its function expression; calling it runs the bridge with its arguments.
     script += "(";
     script += nlohmann::json(std::string(invoke_key)).dump();
     script += ", ";
     script += nlohmann::json(std::string(close_event_name)).dump();
+    script += reloaded ? ", true" : ", false";
     script += ");\n";
     return script;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "webview/app.hpp"
+#include "webview/recovery.hpp"
 #include "webview/transport.hpp"
 
 namespace tarnwick::webview {
@@ -32,6 +33,8 @@ struct Shell {
     bool destroy_queued = false;
     bool destroyed = false;
     bool web_process_gone = false;
+    PageRecovery recovery;     // whether to load the page again when its process ends
+    bool reload_told = true;   // the page loaded again after its process ended has been told so
     guint close_fallback = 0;   // timeout source while the page has not taken a close request
     DroppedFiles dropped;
 };
@@ -86,6 +89,9 @@ void act_on_window(Shell& shell, const WindowRequest& window, const Responder& r
 // window.gtk.cpp: the window and its close flow.
 void queue_destroy(Shell& shell);
 void set_title_bar_theme(const std::string& theme);
+/// Replaces the view by a plain message saying the window stopped working, with a button that
+/// closes the program.
+void show_page_gone(Shell& shell);
 
 // close.wkg.cpp: asking the page about a close request.
 void ask_page_to_close(Shell& shell);

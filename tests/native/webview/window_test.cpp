@@ -58,6 +58,7 @@ constexpr std::string_view page = R"HTML(<!doctype html><meta charset="utf-8"><t
   const bytes = (buffer) => Array.from(new Uint8Array(buffer));
   const r = {};
   r.api = Object.keys(T).join(',') + '|' + Object.keys(T.window).join(',');
+  r.reloaded = T.window.reloaded;
   r.json = await settle(T.invoke('echo', { text: 'Rechnung €', n: 1 }));
   r.raw = bytes((await settle(T.invoke('echo', new Uint8Array([0, 1, 255]), { headers: { 'x-file-name': 'a b/€.pdf' } }))).ok);
   r.error = await settle(T.invoke('fail', {}));
@@ -171,7 +172,8 @@ TEST(Shell, PageAndNativeSideTalkThroughTheBridge) {
     EXPECT_EQ(seen.destroyed, 1);
     const Json& r = seen.report;
     ASSERT_FALSE(r.contains("crashed")) << r["crashed"];
-    EXPECT_EQ(r["api"], "invoke,convertFileSrc,window|onCloseRequested,destroy,setTheme");
+    EXPECT_EQ(r["api"], "invoke,convertFileSrc,window|onCloseRequested,destroy,setTheme,reloaded");
+    EXPECT_EQ(r["reloaded"], false) << "a first load is no reload";
     EXPECT_EQ(r["json"], (Json{{"ok", {{"text", "Rechnung €"}, {"n", 1}}}}));
     EXPECT_EQ(r["raw"], (Json{0, 1, 255}));
     EXPECT_EQ(seen.file_name_header, "a%20b%2F%E2%82%AC.pdf");
