@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "main/storage.hpp"
+#include "median.hpp"
 
 namespace fs = std::filesystem;
+using tarnwick::bench::median_ms;
 
 namespace {
 
@@ -30,17 +32,6 @@ std::string make_workspace() {
     }
     text += "    {}\n  ]\n}\n";
     return text;
-}
-
-double median_ms(const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 void plain_write(const fs::path& path, const std::string& bytes) {
@@ -64,12 +55,12 @@ int main() {
     const fs::path folder = pattern;
     const std::string workspace = make_workspace();
 
-    const double copy_ms = median_ms([&] { plain_write(folder / "copy.json", workspace); });
-    const double save_ms = median_ms([&] {
+    const double copy_ms = median_ms(runs, [&] { plain_write(folder / "copy.json", workspace); });
+    const double save_ms = median_ms(runs, [&] {
         auto answer = tarnwick::main::save_data_in(folder, workspace, "2026-09-28");
         if (answer.kind != tarnwick::webview::Answer::Kind::json) std::fprintf(stderr, "%s\n", answer.error.c_str());
     });
-    const double load_ms = median_ms([&] {
+    const double load_ms = median_ms(runs, [&] {
         auto answer = tarnwick::main::load_data_in(folder);
         if (answer.kind != tarnwick::webview::Answer::Kind::json) std::fprintf(stderr, "%s\n", answer.error.c_str());
     });

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "median.hpp"
 #include "shared/json.hpp"
 #include "vault/crypto.hpp"
 #include "vault/grants.hpp"
@@ -25,21 +26,11 @@
 namespace fs = std::filesystem;
 using namespace tarnwick;
 using namespace tarnwick::vault;
+using tarnwick::bench::median_ms;
 
 namespace {
 
 constexpr std::size_t part_bytes = 20 * 1024 * 1024;
-
-double median_ms(int runs, const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // A vault with one admin, made at the settings every real vault gets.
 std::string make_vault(const fs::path& folder) {

@@ -54,7 +54,11 @@ TEST(TaskPool, RunsAtLeastFourJobsAtOnce) {
             std::unique_lock lock(mutex);
             ++started;
             all_started.notify_all();
-            if (all_started.wait_for(lock, std::chrono::seconds(10), [&] { return started == 4; })) c.add();
+            if (!all_started.wait_for(lock, std::chrono::seconds(10), [&] { return started == 4; })) return;
+            // The test's mutex is gone once the fourth result arrives; it must be released first
+            // (unlocking it afterwards corrupted the next test's memory now and then).
+            lock.unlock();
+            c.add();
         });
     ASSERT_TRUE(c.wait_for(4));
 }
