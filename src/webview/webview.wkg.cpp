@@ -71,6 +71,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     auto& shell = *static_cast<Shell*>(data);
     if (event != WEBKIT_LOAD_FINISHED || shell.reload_told) return;
     shell.reload_told = true;
+    shell.recovery.on_reloaded(PageRecovery::Clock::now());
     std::fputs("Tarnwick: the page was loaded again after its process ended\n", stderr);
     set_start_script(webkit_web_view_get_user_content_manager(view), shell.spec.invoke_key, false);
 }

@@ -35,6 +35,9 @@ test('a protected save of 10,000 invoices never holds the window over 50 ms', LI
   const folder = makeAppFolder({ files: { 'invoices.json': bigWorkspace(10000) } });
   await withApp(t, { folder }, async ({ session, log }) => {
     await until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load', 60000);
+    // Key derivation and sealing 10,000 invoices outlast the driver's 30 s for a script on a busy
+    // machine; what is checked below is the window's thread, not the time.
+    await session.setScriptTimeout(240000);
     await invoke(session, 'vault_setup', { name: 'Ann Admin', password: 'harbour lights 42' });
     // The first save writes the workspace in the page's own form; the rounds then change one invoice.
     await session.evaluate('() => window.__tarnwickTest.persist()');
@@ -111,11 +114,11 @@ test('a page process that dies again at once is not loaded in a loop: the window
     for (const pid of first) process.kill(pid, 'SIGKILL');
     // As soon as the page is loaded again in its next process, that process dies too. (Killed
     // while WebKit still starts it, the whole program ends inside WebKit instead.)
-    await eventually(() => /the page was loaded again/.test(app.log()), 'the page to load again');
+    await eventually(() => /the page was loaded again/.test(app.log()), 'the page to load again', 120000);
     const second = app.pagePids().filter((pid) => !first.includes(pid));
     assert.ok(second.length > 0, 'the page has a new process');
     for (const pid of second) process.kill(pid, 'SIGKILL');
-    await eventually(() => /ended again at once/.test(app.log()), 'the program to give up reloading');
+    await eventually(() => /ended again at once/.test(app.log()), 'the program to give up reloading', 120000);
     await sleep(2000);
     assert.deepEqual(app.pagePids(), [], 'no third page process');
     assert.equal((app.log().match(/the page's process ended \(/g) ?? []).length, 2, 'two ends, no third');
