@@ -9,9 +9,10 @@
 
 namespace tarnwick::main {
 
-/// How a command runs: inline and sync answer on the main thread before the dispatcher returns
+/// How a command runs: inline and sync answer on the calling thread before the dispatcher returns
 /// (sync bodies are the small wrappers; the two differ only in where the body lives); a task is
-/// moved whole to the worker pool and answers from there.
+/// moved whole to the worker pool and answers from there. The kind describes the answer; the
+/// calling thread is the bridge's command lane, never the window's thread.
 enum class RunKind { inline_body, sync_wrapper, task };
 
 using CommandBody = webview::Answer (*)(const webview::Call&);
@@ -29,8 +30,9 @@ std::span<const CommandInfo> command_table();
 const CommandInfo* find_command(std::string_view name);
 
 /// Runs the call's command and returns true, or returns false without answering when the name is
-/// not a command. Called on the main thread. Every call that returns true is answered exactly
-/// once: inline and sync before this returns, tasks later from a worker thread.
+/// not a command. Called on the bridge's command lane, one call at a time in the order the page
+/// made them, so commands that are not tasks run in that order. Every call that returns true is
+/// answered exactly once: inline and sync before this returns, tasks later from a worker thread.
 bool dispatch_command(webview::Call&& call);
 
 }  // namespace tarnwick::main

@@ -47,7 +47,7 @@ struct AppSpec {
     /// Called on the main thread while the application is built, before the window exists; the
     /// window options may still be completed here. An error text ends start-up.
     std::function<std::string(WindowOptions&)> setup;
-    CommandHandler on_command;              // main thread
+    CommandHandler on_command;              // the command lane, one call at a time in the page's order
     std::function<void()> on_destroyed;     // main thread, once, when the window is gone
     std::vector<SchemeHandler> schemes;
 };

@@ -365,6 +365,13 @@ IpcResponse Bridge::encode(Answer answer) const {
 
 // ---- helpers ----------------------------------------------------------------------------------
 
+bool names_command(const IpcRequest& request) {
+    std::string_view path = request.path;
+    if (request.method != "POST" || !path.starts_with('/')) return false;
+    path.remove_prefix(1);
+    return !path.starts_with(upload_prefix) && !path.starts_with(window_prefix);
+}
+
 bool key_matches(std::string_view expected, std::optional<std::string_view> given) {
     if (expected.empty() || !given) return false;
     // Every byte of the expected key is looked at whatever the input, so the time taken says

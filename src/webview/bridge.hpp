@@ -1,8 +1,9 @@
 // The command bridge between the page and native code, free of GTK: it turns one request of the
 // "ipc" scheme into a command call, a window action or an immediate response, and turns answers
-// back into responses. The GTK side (webview.wkg.cpp) only moves bytes between WebKit and here.
+// back into responses. transport.hpp decides which thread does what; the WebKit side
+// (ipc.wkg.cpp) only moves bytes between WebKit and the transport.
 //
-// Protocol (both ends are ours; the page end is the start-up script in bridge_script.cpp):
+// Protocol (both ends are ours; the page end is bridge-script.js, run at document start):
 //
 //   page -> native   POST ipc://localhost/<command>          (<command> percent-encoded)
 //     x-tarnwick-key: <invoke key>                           every request, uploads included
@@ -150,7 +151,7 @@ public:
     Bridge(std::string invoke_key, std::string page_origin);
 
     /// Checks the key, stores upload pieces, joins uploads and reads the arguments. Never throws;
-    /// may run on any thread (large bodies are routed on a worker).
+    /// may run on any thread (command calls are routed on the command lane).
     Routed route(IpcRequest request);
 
     /// The response that carries `answer` to the page (raw bytes are moved, not copied). Invalid
@@ -183,6 +184,9 @@ inline constexpr std::size_t compressed_parts = 4;
 /// members. Safe from any thread, so a text known ahead of its call can be made ready early
 /// (Answer::prepared).
 PreparedText prepare_text(std::string_view text);
+
+/// True when the request is a command call: not an upload piece, a window action or a preflight.
+bool names_command(const IpcRequest& request);
 
 /// True when `given` is exactly the invoke key. Takes the same time wherever the first difference
 /// is; an empty expected key matches nothing.

@@ -8,8 +8,9 @@
 namespace tarnwick::webview {
 
 /// The start-up script for the top frame, defining window.__TARNWICK__ = {invoke, convertFileSrc,
-/// window: {onCloseRequested, destroy, setTheme}}. The key stays inside the script's closure.
-std::string page_start_script(std::string_view invoke_key);
+/// window: {onCloseRequested, destroy, setTheme, reloaded}}. The key stays inside the script's
+/// closure; `reloaded` tells the page it is the one loaded again after its process ended.
+std::string page_start_script(std::string_view invoke_key, bool reloaded = false);
 
 /// The name of the DOM event the native side dispatches on window when the user closes it; the
 /// script marks `event.detail.taken = true` when it takes the request over.

@@ -90,7 +90,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-/// One command call as the dispatcher receives it, always on the main thread.
+/// One command call as the dispatcher receives it, on the bridge's command lane: one call at a
+/// time, in the order the page made them, never on the window's thread.
 struct Call {
     std::string name;
     Payload payload;

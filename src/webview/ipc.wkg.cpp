@@ -1,5 +1,5 @@
-// The "ipc" scheme on WebKit: reads a request whole, routes it through the Bridge and sends the
-// answer back on the main thread.
+// The "ipc" scheme on WebKit: reads a request whole and hands it to the transport, which decides
+// everything else; carries out the page's window actions.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,39 +11,7 @@ namespace tarnwick::webview {
 
 namespace {
 
-// Bodies up to this size are routed on the main thread; larger ones (JSON parsing) on a worker,
-// so the window stays responsive.
-constexpr std::size_t route_inline_bytes = 256 * 1024;
-
 constexpr std::string_view drop_gone = "The dropped file is no longer available.";
-
-// A JSON text this long (load_data's workspace, say) takes tens of milliseconds to escape.
-constexpr std::size_t encode_inline_chars = 256 * 1024;
-
-// A text whose travelling form was made ahead of the call is ready to go.
-bool is_long_text(const Answer& answer) {
-    return answer.kind == Answer::Kind::json && !answer.prepared && answer.value.is_string() &&
-           answer.value.get_ref<const std::string&>().size() > encode_inline_chars;
-}
-
-Responder responder_for(const Shell& shell, std::shared_ptr<PendingRequest> pending) {
-    return Responder([bridge = shell.bridge, pending = std::move(pending)](Answer answer) {
-        auto hand_over = [pending](IpcResponse response) {
-            post_to_main([pending, response = std::move(response)]() mutable { pending->finish(std::move(response)); });
-        };
-        // Encoding runs where the answer was given, often a worker; only the hand-over to WebKit
-        // needs the main thread, which also passes long texts on to a worker.
-        if (!on_main_thread()) {
-            hand_over(bridge->encode(std::move(answer)));
-        } else if (is_long_text(answer)) {
-            spawn_task([bridge, hand_over, answer = std::move(answer)]() mutable {
-                hand_over(bridge->encode(std::move(answer)));
-            });
-        } else {
-            pending->finish(bridge->encode(std::move(answer)));
-        }
-    });
-}
 
 void read_dropped_file(const Shell& shell, const WindowRequest& window, const Responder& responder) {
     if (window.drop != shell.dropped.drop || window.index >= shell.dropped.files.size()) {
@@ -61,56 +29,6 @@ void read_dropped_file(const Shell& shell, const WindowRequest& window, const Re
         Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.is_open() || in.bad()) responder.answer(Answer::of_error(std::string(drop_gone)));
         else responder.answer(Answer::of_bytes(std::move(bytes)));
-    });
-}
-
-void act_on_window(Shell& shell, const WindowRequest& window, const Responder& responder) {
-    switch (window.action) {
-    case WindowRequest::Action::destroy:
-        // The page hears back before the window goes, so its destroy() promise settles.
-        responder.answer(Answer::null());
-        queue_destroy(shell);
-        return;
-    case WindowRequest::Action::set_theme:
-        set_title_bar_theme(window.theme);
-        responder.answer(Answer::null());
-        return;
-    case WindowRequest::Action::dropped_list:
-        responder.answer(Answer::of_json(dropped_listing(shell)));
-        return;
-    case WindowRequest::Action::dropped_file:
-        read_dropped_file(shell, window, responder);
-        return;
-    }
-}
-
-void act(Shell& shell, const std::shared_ptr<PendingRequest>& pending, Routed routed) {
-    switch (routed.kind) {
-    case Routed::Kind::finished:
-        pending->finish(std::move(routed.response));
-        return;
-    case Routed::Kind::window:
-        act_on_window(shell, routed.window, responder_for(shell, pending));
-        return;
-    case Routed::Kind::command: {
-        Call call{std::move(routed.name), std::move(routed.payload), std::move(routed.headers),
-                  responder_for(shell, pending)};
-        dispatch_call(shell.spec.on_command, std::move(call));
-        return;
-    }
-    }
-}
-
-void route_and_act(Shell& shell, std::shared_ptr<PendingRequest> pending, IpcRequest request) {
-    // Joining an upload copies up to 1 GiB: like a large body, that is done off the main thread.
-    bool heavy = request.body.size() > route_inline_bytes || request.headers.find(upload_header);
-    if (!heavy) {
-        act(shell, pending, shell.bridge->route(std::move(request)));
-        return;
-    }
-    spawn_task([shell = &shell, pending, request = std::move(request)]() mutable {
-        Routed routed = shell->bridge->route(std::move(request));
-        post_to_main([shell, pending, routed = std::move(routed)]() mutable { act(*shell, pending, std::move(routed)); });
     });
 }
 
@@ -160,10 +78,30 @@ void handle_ipc_request(Shell& shell, WebKitURISchemeRequest* request) {
     ipc.path = webkit_uri_scheme_request_get_path(request);
     ipc.headers = headers_of(request);
     if (!read_body(request, ipc.body)) {
-        pending->finish(shell.bridge->encode(Answer::of_error(std::string(msg::command_failed))));
+        pending->finish(shell.transport->unreadable());
         return;
     }
-    route_and_act(shell, std::move(pending), std::move(ipc));
+    shell.transport->receive(std::move(ipc), [pending](IpcResponse response) { pending->finish(std::move(response)); });
+}
+
+void act_on_window(Shell& shell, const WindowRequest& window, const Responder& responder) {
+    switch (window.action) {
+    case WindowRequest::Action::destroy:
+        // The page hears back before the window goes, so its destroy() promise settles.
+        responder.answer(Answer::null());
+        queue_destroy(shell);
+        return;
+    case WindowRequest::Action::set_theme:
+        set_title_bar_theme(window.theme);
+        responder.answer(Answer::null());
+        return;
+    case WindowRequest::Action::dropped_list:
+        responder.answer(Answer::of_json(dropped_listing(shell)));
+        return;
+    case WindowRequest::Action::dropped_file:
+        read_dropped_file(shell, window, responder);
+        return;
+    }
 }
 
 }  // namespace tarnwick::webview

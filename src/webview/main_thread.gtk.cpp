@@ -1,8 +1,10 @@
-// Running work on the main thread: the one way answers and responses get back to GTK.
+// Running work on the main thread: the one way answers and responses get back to GTK. In test
+// runs it also reports our work that held the main thread, and with it the window, too long.
 #include <glib.h>
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <thread>
 
@@ -14,7 +16,17 @@ namespace {
 
 std::atomic<std::thread::id> main_thread_id{};
 
+// Processor time, not wall time: what our code spent, whatever else the machine is doing.
+constexpr double reported_work_ms = 50;
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 gboolean run_posted(gpointer data) {
+    WindowWork work("posted work");
     auto* fn = static_cast<std::function<void()>*>(data);
     try {
         (*fn)();
@@ -26,6 +38,16 @@ gboolean run_posted(gpointer data) {
 }
 
 }  // namespace
+
+WindowWork::WindowWork(const char* what) : what_(what), start_ms_(thread_cpu_ms()) {}
+
+WindowWork::~WindowWork() {
+    static const bool reporting = automation_requested();
+    if (!reporting) return;
+    const double spent = thread_cpu_ms() - start_ms_;
+    if (spent > reported_work_ms)
+        std::fprintf(stderr, "Tarnwick: the window's thread was busy for %.0f ms in one go (%s)\n", spent, what_);
+}
 
 void remember_main_thread() { main_thread_id = std::this_thread::get_id(); }
 

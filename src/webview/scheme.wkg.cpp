@@ -67,14 +67,17 @@ void answer_asset(Shell& shell, WebKitURISchemeRequest* request) {
 }
 
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+    WindowWork work("a page file request");
     answer_asset(*static_cast<Shell*>(data), request);
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
+    WindowWork work("a command request");
     handle_ipc_request(*static_cast<Shell*>(data), request);
 }
 
 void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
+    WindowWork work("a scheme request");
     const auto& handler = *static_cast<const SchemeHandler*>(data);
     auto pending = std::make_shared<PendingRequest>(request);
     SchemeRequest call;

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "webview/app.hpp"
-#include "webview/bridge.hpp"
+#include "webview/recovery.hpp"
+#include "webview/transport.hpp"
 
 namespace tarnwick::webview {
 
@@ -25,13 +26,15 @@ struct DroppedFiles {
 
 struct Shell {
     AppSpec spec;
-    std::shared_ptr<Bridge> bridge;   // shared with answers encoded on workers
+    std::unique_ptr<Transport> transport;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
     bool destroy_queued = false;
     bool destroyed = false;
     bool web_process_gone = false;
+    PageRecovery recovery;     // whether to load the page again when its process ends
+    bool reload_told = true;   // the page loaded again after its process ended has been told so
     guint close_fallback = 0;   // timeout source while the page has not taken a close request
     DroppedFiles dropped;
 };
@@ -42,6 +45,20 @@ inline constexpr const char* page_origin = "app://localhost";
 // main_thread.gtk.cpp
 void remember_main_thread();
 bool on_main_thread();
+/// Marks one piece of our work on the main thread, from construction to destruction. In test runs
+/// (automation) a piece that takes more than 50 ms of processor time is reported on stderr: the
+/// window could not react meanwhile.
+class WindowWork {
+public:
+    explicit WindowWork(const char* what);
+    ~WindowWork();
+    WindowWork(const WindowWork&) = delete;
+    WindowWork& operator=(const WindowWork&) = delete;
+
+private:
+    const char* what_;
+    double start_ms_;
+};
 
 // webview.wkg.cpp: the context, the view and the start-up script.
 std::string build_web_view(Shell& shell);
@@ -65,12 +82,16 @@ private:
     bool finished_ = false;
 };
 
-// ipc.wkg.cpp: the "ipc" scheme.
+// ipc.wkg.cpp: the "ipc" scheme and the page's window actions.
 void handle_ipc_request(Shell& shell, WebKitURISchemeRequest* request);
+void act_on_window(Shell& shell, const WindowRequest& window, const Responder& responder);
 
 // window.gtk.cpp: the window and its close flow.
 void queue_destroy(Shell& shell);
 void set_title_bar_theme(const std::string& theme);
+/// Replaces the view by a plain message saying the window stopped working, with a button that
+/// closes the program.
+void show_page_gone(Shell& shell);
 
 // close.wkg.cpp: asking the page about a close request.
 void ask_page_to_close(Shell& shell);

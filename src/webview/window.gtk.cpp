@@ -1,7 +1,9 @@
 // The application's one window: building it, its close flow and its end, and run_app itself.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
+#include "webview/pool.hpp"
 #include "webview/shell.wkg.hpp"
 
 namespace tarnwick::webview {
@@ -10,6 +12,16 @@ namespace {
 
 // A page that has not taken a close request by then is taken to hang; the window goes anyway.
 constexpr guint close_fallback_ms = 5000;
+
+// How long the end of the program waits for commands still running on the command lane.
+constexpr std::chrono::seconds calls_at_exit_limit{30};
+
+// What the window shows once its page has stopped working twice in a row.
+constexpr const char* page_gone_title = "The window stopped working";
+constexpr const char* page_gone_text =
+    "Tarnwick's window stopped working twice in a row, so it is not loaded again. What you saved is kept; "
+    "changes that were not saved yet may be lost. Close Tarnwick and start it again.";
+constexpr const char* page_gone_close = "Close Tarnwick";
 
 gboolean original_prefers_dark = FALSE;
 
@@ -110,7 +122,40 @@ std::string make_window(Shell& shell) {
     return {};
 }
 
+void on_close_clicked(GtkButton*, gpointer data) { queue_destroy(*static_cast<Shell*>(data)); }
+
 }  // namespace
+
+void show_page_gone(Shell& shell) {
+    if (!shell.window || !shell.view) return;
+    // The view stays alive, out of sight: the schemes and the automation session still name it.
+    GtkWidget* view = GTK_WIDGET(g_object_ref(shell.view));
+    gtk_container_remove(GTK_CONTAINER(shell.window), view);
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
+    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 32);
+    GtkWidget* title = gtk_label_new(page_gone_title);
+    PangoAttrList* bold = pango_attr_list_new();
+    pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    pango_attr_list_insert(bold, pango_attr_scale_new(1.3));
+    gtk_label_set_attributes(GTK_LABEL(title), bold);
+    pango_attr_list_unref(bold);
+    GtkWidget* text = gtk_label_new(page_gone_text);
+    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
+    gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
+    GtkWidget* close = gtk_button_new_with_label(page_gone_close);
+    gtk_widget_set_halign(close, GTK_ALIGN_CENTER);
+    g_signal_connect(close, "clicked", G_CALLBACK(on_close_clicked), &shell);
+    gtk_box_pack_start(GTK_BOX(box), title, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), close, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(shell.window), box);
+    gtk_widget_show_all(box);
+    gtk_widget_grab_focus(close);
+}
 
 void queue_destroy(Shell& shell) {
     if (shell.destroy_queued || !shell.window) return;
@@ -146,10 +191,17 @@ int run_app(AppSpec spec, std::string& error) {
             return -1;
         }
     }
-    shell->bridge = std::make_shared<Bridge>(shell->spec.invoke_key, page_origin);
+    Threads threads{post_to_main, spawn_task, on_main_thread};
+    shell->transport = std::make_unique<Transport>(
+        shell->spec.invoke_key, page_origin, std::move(threads), shell->spec.on_command,
+        [shell](const WindowRequest& window, const Responder& responder) { act_on_window(*shell, window, responder); });
     error = make_window(*shell);
     if (!error.empty()) return -1;
     gtk_main();
+    // A command that is not a task and had started (a save, say) ends before the process does,
+    // as it did when such commands ran on the window's thread.
+    if (!shell->transport->wait_for_calls(calls_at_exit_limit))
+        std::fputs("Tarnwick: commands still running at exit were left unfinished\n", stderr);
     return 0;
 }
 

@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
 import { KEY, click, press, sleep, typeInto, until } from '../lib/page-actions.mjs';
+import { bigWorkspace } from '../lib/workspaces.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
@@ -630,18 +631,6 @@ test('the client form: a blank name keeps it open with its sentence, and Escape 
     assert.deepEqual(fs.readFileSync(path.join(folder.dataDir, 'invoices.json')), before, 'nothing was saved');
   });
 });
-
-/** A workspace of n invoices of one issuer, as the page writes it. */
-function bigWorkspace(n) {
-  const ws = JSON.parse(fixture('one-issuer-one-invoice.json'));
-  const proto = ws.invoices[0];
-  const statuses = ['issued', 'paid', 'draft', 'issued'];
-  ws.invoices = Array.from({ length: n }, (_, i) => ({
-    ...proto, id: `big${i}`, number: `${i + 1}-2026`, date: `2026-${pad(1 + (i % 12))}-${pad(1 + (i % 28))}`,
-    status: statuses[i % 4], due: i % 8 === 3 ? '2026-01-01' : '2099-01-01', notes: `Invoice ${i + 1} with a note of some length.`,
-  }));
-  return JSON.stringify(ws, null, 2);
-}
 
 test('10,000 invoices: the list shows its first rows, filters and searches the whole list, and grows on request', async (t) => {
   const folder = makeAppFolder({ files: { 'invoices.json': bigWorkspace(10000) } });

@@ -25,6 +25,9 @@ const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, name
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
 
+/** The theme the window asks the window manager to draw its title bar in ("dark", "light" or ''). */
+const titleBarTheme = (win) => /= "(\w+)"/.exec(execFileSync('xprop', ['-id', win, '_GTK_THEME_VARIANT'], { encoding: 'utf8' }))?.[1] ?? '';
+
 const menuItems = (session) => session.execute(`return [...document.querySelectorAll('#cmenu:not([hidden]) > *')]
   .map((el) => el.tagName === 'HR' ? '---' : el.textContent.trim());`);
 
@@ -96,13 +99,15 @@ test('a data file that cannot be read shows the banner and stays byte-identical 
 test('theme, collapsed sidebar and the editor wall width survive a restart', async (t) => {
   const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-three-invoices.json') } });
   let width;
-  await withApp(t, { folder }, async ({ session }) => {
+  await withApp(t, { folder }, async ({ session, windowId }) => {
     await loaded(session);
+    assert.equal(titleBarTheme(windowId()), '');
     const theme = await session.waitFor('[data-act="side-theme"]');
     assert.equal(await theme.attribute('title'), 'Theme: Match system. Click for Light.');
     await theme.click();
     await (await session.waitFor('[data-act="side-theme"]')).click();
     assert.equal(await session.execute('return document.documentElement.dataset.theme;'), 'dark');
+    await expectSoon(() => titleBarTheme(windowId()), 'dark', 'the title bar follows the chosen theme');
     await (await session.waitFor('[data-act="side-toggle"]')).click();
     assert.ok(await session.execute('return document.body.classList.contains("compact");'));
     await openInvoiceRow(session, 'inv2');
@@ -114,9 +119,12 @@ test('theme, collapsed sidebar and the editor wall width survive a restart', asy
     assert.equal(Math.round(width - before), 100, 'one step of 20 px and one of 80 px');
     await shot(session, 'shell-dark-compact-editor.png');
   });
-  await withApp(t, { folder }, async ({ session }) => {
+  await withApp(t, { folder }, async ({ session, windowId }) => {
     await loaded(session);
     assert.equal(await session.execute('return document.documentElement.dataset.theme;'), 'dark');
+    // The stored theme did not reach the title bar at start-up: it was set before the page had
+    // taken the window's interface.
+    await expectSoon(() => titleBarTheme(windowId()), 'dark', 'the title bar takes the stored theme at start-up');
     assert.ok(await session.execute('return document.body.classList.contains("compact");'));
     await openInvoiceRow(session, 'inv2');
     const again = await session.execute('return parseFloat(getComputedStyle(document.querySelector(".editor")).gridTemplateColumns);');

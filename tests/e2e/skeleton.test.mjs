@@ -11,16 +11,11 @@ import { makeAppFolder, startApp, withApp, invoke, writeRunner } from '../lib/ap
 const BIN = process.env.TARNWICK_BIN ?? path.resolve('build/tarnwick');
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 
-// The program's own top-level window: tests run side by side, each with a window titled Tarnwick.
-function windowOf(pid) {
-  return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Tarnwick$'], { encoding: 'utf8' }).trim().split('\n')[0];
-}
-
 test('the window is titled Tarnwick, 1320x900 inside, and never smaller than 820x600', async (t) => {
-  await withApp(t, {}, async ({ session, pid }) => {
+  await withApp(t, {}, async ({ session, windowId }) => {
     assert.equal(await session.title(), 'Tarnwick');
     assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [1320, 900]);
-    const win = windowOf(pid());
+    const win = windowId();
     execFileSync('xdotool', ['windowsize', win, '400', '300']);
     // The page sees the resize first, and the window grows back to its minimum once it has
     // handled it: both take longer on a busy machine, so each is waited for.
@@ -83,11 +78,13 @@ test('export_file receives a 50 MiB body intact while the window keeps answering
       for (let i = 0; i < bytes.length; i++) { x ^= x << 13; x ^= x >>> 17; x ^= x << 5; bytes[i] = x & 255; }
       const digest = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
         .map((b) => b.toString(16).padStart(2, '0')).join('');
+      // The pings are page files, which the window's thread serves itself: a command made during
+      // the upload would rightly wait for export_file, made before it.
       let answered = 0, longest = 0, running = true;
       const pings = (async () => {
         while (running) {
           const t0 = performance.now();
-          await window.__TARNWICK__.invoke('data_path');
+          await fetch('index.html?ping=' + answered).then((r) => r.text());
           longest = Math.max(longest, performance.now() - t0);
           answered++;
         }
@@ -100,7 +97,7 @@ test('export_file receives a 50 MiB body intact while the window keeps answering
     assert.equal(result.name, 'Big export ½.zip');
     const written = fs.readFileSync(path.join(folder.dataDir, 'Templates', 'Big export ½.zip'));
     assert.equal(crypto.createHash('sha256').update(written).digest('hex'), result.digest);
-    assert.ok(result.answered > 3, `only ${result.answered} small calls answered during the upload`);
+    assert.ok(result.answered > 3, `only ${result.answered} page files served during the upload`);
   });
 });
 

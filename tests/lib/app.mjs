@@ -2,7 +2,7 @@
 // folder (so the default data folder, the webview's storage and HOME belong to this test alone),
 // driven by WebKitWebDriver. File-manager and mail launches reach a stub xdg-open that records its
 // argument list.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -74,10 +74,21 @@ export function makeAppFolder({ files = {} } = {}) {
 }
 
 /**
- * Starts the program in `folder` (from makeAppFolder) and opens a WebDriver session on it.
- * Returns { session, folder, exitCode(), launches(), pid(), stop() }.
+ * The web view draws on the CPU in test runs: under Xvfb its GPU drawing goes through Mesa's
+ * software GL driver, whose faults have ended the page's process in the middle of a test.
+ * WebKit's own switch moves painting to the CPU; the program's test-only setting turns off
+ * accelerated compositing, the other user of GL.
  */
-export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
+const CPU_DRAWING = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', TARNWICK_TEST_HARDWARE_ACCELERATION: 'never' };
+
+/**
+ * Starts the program in `folder` (from makeAppFolder) and opens a WebDriver session on it.
+ * With `pageMayEnd` a test may end the page's process itself; otherwise the program is stopped
+ * when that process ends.
+ * Returns { session, folder, exitCode(), launches(), pid(), pagePids(), windowId(), reconnect(), stop(),
+ * log() }.
+ */
+export async function startApp(folder = makeAppFolder(), { env = {}, pageMayEnd = false } = {}) {
   fs.rmSync(path.join(folder.root, 'exit-code'), { force: true });
   const port = await freePort();
   const childEnv = {
@@ -85,6 +96,7 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
     HOME: folder.home,
     PATH: `${folder.stubs}:${process.env.PATH}`,
     TARNWICK_AUTOMATION: '1',
+    ...CPU_DRAWING,
     ...env,
   };
   delete childEnv.DBUS_SESSION_BUS_ADDRESS;
@@ -97,7 +109,7 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
   let pageGone = false;
   driver.stderr.on('data', (d) => {
     driverLog += d;
-    if (pageGone || !/the page's process ended/.test(driverLog)) return;
+    if (pageMayEnd || pageGone || !/the page's process ended/.test(driverLog)) return;
     pageGone = true;
     process.stderr.write(`The program's page process ended; stopping it (${folder.app}).\n${driverLog}\n`);
     try { process.kill(Number(fs.readFileSync(path.join(folder.root, 'pid'), 'utf8').trim()), 'SIGKILL'); } catch { /* gone */ }
@@ -135,13 +147,61 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
     return fs.readFileSync(file, 'utf8').split('--\n').filter(Boolean).map((b) => b.trimEnd().split('\n'));
   };
   const pid = () => Number(fs.readFileSync(path.join(folder.root, 'pid'), 'utf8').trim());
+  const drivers = [driver];
+  /**
+   * The driver drops its session when the page's process ends. This opens a new session on the
+   * same running program, through a second driver that connects to the program's inspector
+   * server, and returns it (app.session is then that one too).
+   */
+  const reconnect = async () => {
+    const environ = fs.readFileSync(`/proc/${pid()}/environ`, 'utf8').split('\0');
+    const target = environ.find((v) => v.startsWith('WEBKIT_INSPECTOR_SERVER='))?.slice('WEBKIT_INSPECTOR_SERVER='.length);
+    if (!target) throw new Error('The program has no inspector server to connect to.');
+    const again = await freePort();
+    const extra = spawn('WebKitWebDriver', [`--port=${again}`, `--target=${target}`], { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'] });
+    extra.stderr.on('data', (d) => { driverLog += d; });
+    drivers.push(extra);
+    session = await newSession(`http://127.0.0.1:${again}`, {});
+    return session;
+  };
   const stop = async () => {
     await session.close();
-    driver.kill('SIGTERM');
+    for (const d of drivers) d.kill('SIGTERM');
     await new Promise((r) => setTimeout(r, 100));
-    if (driver.exitCode === null) driver.kill('SIGKILL');
+    for (const d of drivers) if (d.exitCode === null) d.kill('SIGKILL');
+    // A driver that reached the program through its inspector server does not end it, and the
+    // program holds the first driver's stderr open, which would keep the test run alive for ever.
+    if (drivers.length > 1 && (await exitCode(0)) === null) {
+      try { process.kill(pid(), 'SIGKILL'); } catch { /* gone */ }
+      await exitCode(10000);
+    }
   };
-  return { session, folder, exitCode, launches, pid, stop };
+  /** The process ids of the program's page processes (WebKit's web processes, its children). */
+  const pagePids = () => childrenOf(pid()).filter(([, name]) => name === 'WebKitWebProces').map(([child]) => child);
+  /** The X11 id of the program's own top-level window (tests run side by side, each with one). */
+  const windowId = () => execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid()), '--name', '^Tarnwick$'],
+    { encoding: 'utf8' }).trim().split('\n')[0];
+  /** What the driver and the program wrote on stderr so far. */
+  const log = () => driverLog;
+  return {
+    get session() { return session; },
+    folder, exitCode, launches, pid, pagePids, windowId, reconnect, stop, log,
+  };
+}
+
+/** [pid, name] of each child process of `parent`, from /proc. */
+function childrenOf(parent) {
+  const out = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch { continue; }
+    // pid (name) state ppid ...: the name may hold spaces and parentheses.
+    const close = stat.lastIndexOf(')');
+    const ppid = Number(stat.slice(close + 2).split(' ')[1]);
+    if (ppid === parent) out.push([Number(entry), stat.slice(stat.indexOf('(') + 1, close)]);
+  }
+  return out;
 }
 
 /** The page's bridge call, from the test: resolves with the answer or throws the sentence. */
@@ -151,7 +211,7 @@ export function invoke(session, cmd, args, options) {
 
 /** Runs `fn(app)` with a started program; saves a screenshot when it fails, always stops it. */
 export async function withApp(t, options, fn) {
-  const app = await startApp(options?.folder, options);
+  const app = await startApp(options?.folder, options ?? {});
   try {
     return await fn(app);
   } catch (e) {

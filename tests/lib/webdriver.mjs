@@ -26,6 +26,9 @@ export class Session {
   windowRect() { return this.#send('GET', '/window/rect'); }
   setWindowRect(rect) { return this.#send('POST', '/window/rect', rect); }
 
+  /** How long one script (execute, evaluate) may run before the driver gives up on it. */
+  setScriptTimeout(ms) { return this.#send('POST', '/timeouts', { script: ms }); }
+
   /** Runs `script` (a function body) in the page; `arguments` are passed through. */
   execute(script, ...args) { return this.#send('POST', '/execute/sync', { script, args }); }
 

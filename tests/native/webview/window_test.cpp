@@ -58,6 +58,7 @@ constexpr std::string_view page = R"HTML(<!doctype html><meta charset="utf-8"><t
   const bytes = (buffer) => Array.from(new Uint8Array(buffer));
   const r = {};
   r.api = Object.keys(T).join(',') + '|' + Object.keys(T.window).join(',');
+  r.reloaded = T.window.reloaded;
   r.json = await settle(T.invoke('echo', { text: 'Rechnung €', n: 1 }));
   r.raw = bytes((await settle(T.invoke('echo', new Uint8Array([0, 1, 255]), { headers: { 'x-file-name': 'a b/€.pdf' } }))).ok);
   r.error = await settle(T.invoke('fail', {}));
@@ -73,6 +74,22 @@ constexpr std::string_view page = R"HTML(<!doctype html><meta charset="utf-8"><t
   r.extras = await fetch(T.convertFileSrc('a b.txt')).then(async (x) => [x.status, x.headers.get('content-type'), await x.text()]);
   r.missingAsset = await fetch('missing.js').then((x) => x.status);
   r.assetWithQuery = await fetch('index.html?v=2').then(async (x) => [x.status, x.headers.get('content-type')]);
+  // Getters planted on Object.prototype for what fetch looks up on its options and header list:
+  // none may be handed an object that holds the invoke key.
+  const planted = ['signal', 'mode', 'credentials', 'cache', 'redirect', 'referrer', 'referrerPolicy',
+    'integrity', 'keepalive', 'window', 'priority', 'duplex', Symbol.iterator];
+  let lookedAt = 0, keySeen = 0;
+  const look = function () {
+    lookedAt++;
+    for (const o of [this, this && Object.getOwnPropertyDescriptor(this, 'headers')?.value])
+      if (o && typeof o === 'object') for (const k of Object.keys(o)) if (String(o[k]).includes('k3Y.')) keySeen++;
+    return undefined;
+  };
+  for (const name of planted) Object.defineProperty(Object.prototype, name, { get: look, configurable: true });
+  r.plantedJson = await settle(T.invoke('echo', { n: 2 }));
+  r.plantedRaw = (await settle(T.invoke('echo', new Uint8Array([7]), { headers: { 'x-folder': 'a' } }))).ok?.byteLength;
+  for (const name of planted) delete Object.prototype[name];
+  r.keySeen = keySeen;
   r.theme = await settle(T.window.setTheme('dark'));
   r.badTheme = await settle(T.window.setTheme('blue'));
   const frame = document.createElement('iframe');
@@ -155,7 +172,8 @@ TEST(Shell, PageAndNativeSideTalkThroughTheBridge) {
     EXPECT_EQ(seen.destroyed, 1);
     const Json& r = seen.report;
     ASSERT_FALSE(r.contains("crashed")) << r["crashed"];
-    EXPECT_EQ(r["api"], "invoke,convertFileSrc,window|onCloseRequested,destroy,setTheme");
+    EXPECT_EQ(r["api"], "invoke,convertFileSrc,window|onCloseRequested,destroy,setTheme,reloaded");
+    EXPECT_EQ(r["reloaded"], false) << "a first load is no reload";
     EXPECT_EQ(r["json"], (Json{{"ok", {{"text", "Rechnung €"}, {"n", 1}}}}));
     EXPECT_EQ(r["raw"], (Json{0, 1, 255}));
     EXPECT_EQ(seen.file_name_header, "a%20b%2F%E2%82%AC.pdf");
@@ -165,10 +183,13 @@ TEST(Shell, PageAndNativeSideTalkThroughTheBridge) {
     EXPECT_EQ(r["bigRaw"], true);
     EXPECT_EQ(r["bigJson"], (Json{{"ok", 3000000}}));
     EXPECT_NE(r["keyless"], 200);
-    EXPECT_EQ(seen.echo_calls, 3) << "the keyless call must not have run";
+    EXPECT_EQ(seen.echo_calls, 5) << "the keyless call must not have run";
     EXPECT_EQ(r["extras"], (Json{200, "text/plain", "path=/a%20b.txt"}));
     EXPECT_EQ(r["missingAsset"], 404);
     EXPECT_EQ(r["assetWithQuery"], (Json{200, "text/html; charset=utf-8"}));
+    EXPECT_EQ(r["plantedJson"], (Json{{"ok", {{"n", 2}}}}));
+    EXPECT_EQ(r["plantedRaw"], 1);
+    EXPECT_EQ(r["keySeen"], 0) << "a getter on Object.prototype was handed the invoke key";
     EXPECT_EQ(r["theme"], Json::object()) << "resolves with nothing";
     EXPECT_EQ(r["badTheme"], (Json{{"err", "The theme must be light, dark or null."}}));
     EXPECT_EQ(r["frameApi"], "undefined");

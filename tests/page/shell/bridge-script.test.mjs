@@ -1,14 +1,20 @@
 // The bridge's page end reading long answers: the native side sends them as gzip members listed
 // in x-tarnwick-parts, which the script inflates on workers of its own or, where none can be had
-// or one fails, on the page itself. The script is run here as the webview runs it, against a
-// stand-in window whose fetch answers with such bodies.
+// or one fails, on the page itself. The script file is run here as the webview runs it (called
+// with a key and the close event's name), against a stand-in window whose fetch answers with such
+// bodies.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { gzipSync } from 'node:zlib';
 import { readFileSync } from 'node:fs';
 
-const source = readFileSync(new URL('../../../src/webview/bridge_script.cpp', import.meta.url), 'utf8');
-const body = source.slice(source.indexOf('R"JS(') + 5, source.indexOf(')JS"'));
+const source = readFileSync(new URL('../../../src/webview/bridge-script.js', import.meta.url), 'utf8');
+
+/** Runs the script file against `win` (and `URLs` for URL) the way the webview does. */
+function runScript(win, URLs) {
+  const start = new Function('window', 'URL', `return (\n${source}\n);`)(win, URLs);
+  start('k', 'close');
+}
 
 /** The members and their sizes header for `text`, cut at the given character indexes. */
 function packed(text, cuts) {
@@ -57,7 +63,7 @@ function bridge({ answer, workers = 'ok' }) {
     Response, DecompressionStream, Worker, Blob,
     addEventListener() {},
   };
-  new Function('window', 'URL', `(() => { const KEY = "k"; const CLOSE_EVENT = "close"; ${body} })();`)(win, URLs);
+  runScript(win, URLs);
   return { invoke: win.__TARNWICK__.invoke, made };
 }
 
@@ -109,4 +115,104 @@ test('a member that does not inflate fails the call', async () => {
   answer.body[answer.body.length - 12] ^= 0xff;
   const { invoke } = bridge({ answer, workers: 'throws' });
   await assert.rejects(invoke('load_data', {}));
+});
+
+// ---- how calls are posted ----------------------------------------------------------------------
+
+// The dictionary members fetch reads from its options, in the order WebIDL reads them, plus the
+// header list's iterator: a stand-in fetch reads them the same way (up the prototype chain).
+const FETCH_OPTIONS = ['body', 'cache', 'credentials', 'duplex', 'headers', 'integrity', 'keepalive', 'method',
+  'mode', 'priority', 'redirect', 'referrer', 'referrerPolicy', 'signal', 'window'];
+
+/**
+ * Runs the script against a window whose fetch records each post ({path, headers}) and answers
+ * null; an upload piece answers after `pieceMs`, or fails when `failPieces`.
+ */
+function recordingBridge({ pieceMs = 0, failPieces = false } = {}) {
+  const posts = [];
+  const win = {
+    fetch: async (url, init) => {
+      for (const name of FETCH_OPTIONS) void init[name];
+      void init.headers[Symbol.iterator];
+      const path = url.replace('ipc://localhost/', '');
+      posts.push({ path, headers: { ...init.headers } });
+      if (path.startsWith('__upload/')) {
+        await new Promise((r) => setTimeout(r, pieceMs));
+        if (failPieces) return new Response('The file did not arrive completely; please try again.', { headers: { 'x-tarnwick-answer': 'error' } });
+      }
+      return new Response('null', { headers: { 'x-tarnwick-answer': 'json' } });
+    },
+    Response, DecompressionStream, Worker: class {}, Blob,
+    addEventListener() {},
+  };
+  runScript(win, URL);
+  return { invoke: win.__TARNWICK__.invoke, posts };
+}
+
+const calls = (posts) => posts.filter((p) => !p.path.startsWith('__upload/'))
+  .map((p) => `${p.path}${p.headers['x-tarnwick-upload'] ? ' (pieces)' : ''}`);
+
+// A 2 MB save then a small one, sent without waiting: the small one was posted while the large
+// one's pieces were still going, so the native side ran it first and the file kept the older text.
+test('calls are posted in the order they were made, also behind a call that sends pieces first', async () => {
+  const { invoke, posts } = recordingBridge({ pieceMs: 20 });
+  const done = Promise.all([
+    invoke('save_data', { json: 'x'.repeat(2 * 1024 * 1024), day: 'd' }),
+    invoke('save_data', { json: '{}', day: 'd' }),
+    invoke('export_file', new Uint8Array(3), { headers: { 'x-file-name': 'a.zip' } }),
+  ]);
+  // The pieces go at once; nothing else is posted before them.
+  await new Promise((r) => setTimeout(r, 5));
+  assert.deepEqual(calls(posts), []);
+  assert.ok(posts.length >= 2);
+  assert.deepEqual(await done, [null, null, null]);
+  assert.deepEqual(calls(posts), ['save_data (pieces)', 'save_data', 'export_file']);
+  // With nothing waiting, a call is posted at once, before invoke returns.
+  const before = posts.length;
+  const pending = invoke('data_path');
+  assert.equal(posts.length, before + 1);
+  assert.equal(await pending, null);
+});
+
+test('a call whose pieces fail rejects with the sentence and lets the later calls go', async () => {
+  const { invoke, posts } = recordingBridge({ failPieces: true });
+  const big = invoke('save_data', { json: 'x'.repeat(2 * 1024 * 1024), day: 'd' });
+  const small = invoke('save_data', { json: '{}', day: 'd' });
+  await assert.rejects(big, (e) => e === 'The file did not arrive completely; please try again.');
+  assert.equal(await small, null);
+  assert.deepEqual(calls(posts), ['save_data']);
+});
+
+// The page could read the invoke key through getters on Object.prototype that fetch's own
+// lookups on the bridge's options and header list reached.
+test('getters planted on Object.prototype never see the invoke key', async () => {
+  const seen = [];
+  function look() {
+    const headers = Object.getOwnPropertyDescriptor(this, 'headers')?.value;
+    for (const o of [this, headers]) {
+      if (o && typeof o === 'object' && Object.values(o).includes('k')) seen.push(o);
+    }
+    return undefined;
+  }
+  // Each planted name still takes assignments as an own property, as without the getter, so the
+  // rest of this process goes on working while they are planted.
+  const plant = (name, get) => Object.defineProperty(Object.prototype, name, {
+    get, set(v) { Object.defineProperty(this, name, { value: v, writable: true, enumerable: true, configurable: true }); },
+    configurable: true,
+  });
+  const planted = [...FETCH_OPTIONS.filter((n) => n !== 'headers' && n !== 'body' && n !== 'method'), Symbol.iterator];
+  const { invoke, posts } = recordingBridge();
+  try {
+    for (const name of planted) plant(name, look);
+    // An assignment to a name an ordinary object lacks reaches a setter on the prototype.
+    Object.defineProperty(Object.prototype, 'x-tarnwick-key', { set(v) { seen.push(v); }, configurable: true });
+    await invoke('save_data', { json: '{}', day: 'd' });
+    await invoke('export_file', new Uint8Array(3), { headers: { 'x-file-name': 'a.zip' } });
+    await invoke('save_data', { json: 'x'.repeat(2 * 1024 * 1024), day: 'd' });
+  } finally {
+    for (const name of [...planted, 'x-tarnwick-key']) delete Object.prototype[name];
+  }
+  assert.deepEqual(seen, []);
+  assert.equal(posts.length, 6, "three calls and the large one's three pieces");
+  assert.ok(posts.every((p) => p.headers['x-tarnwick-key'] === 'k'), 'every post carries the key');
 });

@@ -2,7 +2,7 @@
 // and saves that are queued or still running are waited for before the window goes.
 import { command, connect, currentWindow, invoke } from '../data/bridge.js';
 import { saves } from '../data/saving.js';
-import { ask, closeDialog, toast } from './dom.js';
+import { ask, closeDialog, openDialog, toast } from './dom.js';
 import { studioDirty } from './editors.js';
 import { watchEvents } from './events.js';
 import { anyDirty, onEnter, refreshVault, showLock } from './lock.js';
@@ -49,8 +49,26 @@ export function watchClose(win) {
   });
 }
 
+/**
+ * Says once, over whatever start-up shows, that the window had to be loaded again because its
+ * page stopped working.
+ */
+function sayReloaded() {
+  openDialog('<form method="dialog" class="ask" id="reloaded"><h2>The window was reloaded</h2>'
+    + '<p>The window stopped working and had to be loaded again; changes that were not saved yet may be lost.</p>'
+    + '<div class="acts"><button type="submit" class="btn primary" value="ok" autofocus>OK</button></div></form>');
+}
+
 /** Starts the page. */
 export async function start(framework) {
+  try {
+    await startUp(framework);
+  } finally {
+    if (framework?.window?.reloaded === true) sayReloaded();
+  }
+}
+
+async function startUp(framework) {
   stepMark('page-start');
   // The head's early answer counts only for the first read, and only when nothing stands before
   // it (no sign-in, no password change, no vault error); every other way drops it here.
@@ -58,6 +76,8 @@ export async function start(framework) {
   S.scope = storedScope();
   const hashView = viewOfHash(location.hash);
   if (hashView !== 'edit' && hashView !== 'issuer') S.view = hashView;
+  // The window's interface first: the stored theme is also the title bar's.
+  connect(framework);
   startTheme();
   watchEvents();
   watchSplits(document.getElementById('app'));
@@ -65,7 +85,6 @@ export async function start(framework) {
 
   startFonts(loadFonts).then((fonts) => { S.fonts = fonts; });
   startLibraries();
-  connect(framework);
 
   if (!invoke()) {
     S.memory = true;
