@@ -6,6 +6,7 @@
 #include "main/app_config.hpp"
 #include "main/commands.hpp"
 #include "main/data_folder.hpp"
+#include "main/folder_lock.hpp"
 #include "main/sign_in_lock.hpp"
 #include "main/storage.hpp"
 #include "shared/text.hpp"
@@ -19,6 +20,9 @@ namespace {
 // data-location.txt names, so view settings follow the program rather than the data. The
 // workspace is read meanwhile, while the window and the page's processes start.
 std::string setup_main_window(webview::WindowOptions& window) {
+    // The data folder is claimed before anything is read from it, so a second copy started
+    // meanwhile finds it held.
+    (void)claim_data_folder(data_folder());
     start_early_read();
     window.webview_data_folder = default_data_folder() / "webview-data";
     return {};
@@ -45,7 +49,7 @@ webview::AppSpec make_app_spec(std::string invoke_key) {
     spec.invoke_key = std::move(invoke_key);
     spec.assets = &webview::embedded_assets();
     spec.setup = setup_main_window;
-    spec.on_command = [](webview::Call&& call) { return dispatch_command(std::move(call)); };
+    spec.on_command = [](webview::Call&& call) { return dispatch_guarded(std::move(call)); };
     // Whoever is signed in is signed out, with a "signout" entry, when the window goes away.
     spec.on_destroyed = on_main_window_destroyed;
     return spec;
