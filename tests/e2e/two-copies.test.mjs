@@ -4,11 +4,14 @@
 // and opens it normally.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
 import { sleep, until } from '../lib/page-actions.mjs';
+
+const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 
 /**
  * A shared data folder and two program folders whose data-location.txt names it; `t.after`
@@ -54,8 +57,10 @@ test('the second copy shows who holds the folder and saves nothing; after the fi
     // The first copy goes on saving meanwhile.
     assert.equal(await save(a.session, '{"from":"first","again":true}'), null);
 
-    await a.stop();
-    assert.notEqual(await a.exitCode(), null, "the first copy ended");
+    // The first copy's window is closed as a person closes it.
+    execFileSync(X11_CLOSE, ['Tarnwick', String(a.pid())]);
+    assert.equal(await a.exitCode(20000), 0, 'the first copy ended');
+    await stopQuietly(a);
     await stopQuietly(b);
     b = await startApp(second);
     await loaded(b.session);
