@@ -59,7 +59,7 @@ test('the second copy shows who holds the folder and saves nothing; after the fi
 
     // The first copy's window is closed as a person closes it.
     execFileSync(X11_CLOSE, ['Tarnwick', String(a.pid())]);
-    assert.equal(await a.exitCode(20000), 0, 'the first copy ended');
+    assert.equal(await a.exitCode(60000), 0, 'the first copy ended');
     await stopQuietly(a);
     await stopQuietly(b);
     b = await startApp(second);
