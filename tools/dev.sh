@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then either
-# starts the program (start) or runs every test (test).
+# starts the program (start), runs every test (test) or the native tests under the sanitizers
+# (sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,17 @@ build() {
   cmake --build build -j"$(nproc)"
 }
 
+# The native tests once more, built with the address and undefined-behaviour sanitizers in a
+# build directory of their own (only their targets are built there).
+sanitized_native_tests() {
+  local extra=()
+  [ "${CI:-}" = "true" ] && extra+=(-DTARNWICK_WERROR=ON)
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON "${extra[@]}" > /dev/null
+  cmake --build build-asan -j"$(nproc)" --target sanitized_native_tests
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j5 -R '^native\.' -E '^native\.ai$'
+}
+
 # Tests that need a window get a virtual display of their own.
 with_display() {
   if [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ]; then "$@"; return; fi
@@ -57,6 +69,8 @@ case "${1:-}" in
   test)
     install_packages; install_node_modules; build
     with_display ctest --test-dir build --output-on-failure -j5 ;;
+  sanitize)
+    install_packages; sanitized_native_tests ;;
   *)
-    echo "usage: tools/dev.sh start|test" >&2; exit 2 ;;
+    echo "usage: tools/dev.sh start|test|sanitize" >&2; exit 2 ;;
 esac

@@ -7,6 +7,7 @@
 #include "main/commands.hpp"
 #include "main/data_folder.hpp"
 #include "main/extras_commands.hpp"
+#include "main/folder_lock.hpp"
 #include "main/sign_in_lock.hpp"
 #include "main/storage.hpp"
 #include "main/transfer_commands.hpp"
@@ -21,8 +22,10 @@ namespace {
 // data-location.txt names, so view settings follow the program rather than the data. The
 // workspace is read meanwhile, while the window and the page's processes start.
 std::string setup_main_window(webview::WindowOptions& window) {
-    // An import the last run left half done is finished before anything reads the workspace.
-    finish_interrupted_import_at_start();
+    // The data folder is claimed before anything is read from it, so a second copy started
+    // meanwhile finds it held; only the copy holding it finishes an import the last run left
+    // half done, before anything reads the workspace.
+    if (claim_data_folder(data_folder()).held_here) finish_interrupted_import_at_start();
     start_early_read();
     window.webview_data_folder = default_data_folder() / "webview-data";
     return {};
@@ -49,7 +52,7 @@ webview::AppSpec make_app_spec(std::string invoke_key) {
     spec.invoke_key = std::move(invoke_key);
     spec.assets = &webview::embedded_assets();
     spec.setup = setup_main_window;
-    spec.on_command = [](webview::Call&& call) { return dispatch_command(std::move(call)); };
+    spec.on_command = [](webview::Call&& call) { return dispatch_guarded(std::move(call)); };
     // Whoever is signed in is signed out, with a "signout" entry, when the window goes away.
     spec.on_destroyed = on_main_window_destroyed;
     use_install_places();

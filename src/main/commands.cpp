@@ -11,9 +11,11 @@
 #include "main/answers.hpp"
 #include "main/extras_commands.hpp"
 #include "main/file_commands.hpp"
+#include "main/folder_lock.hpp"
 #include "main/log_event.hpp"
 #include "main/media_commands.hpp"
 #include "main/messages.hpp"
+#include "main/services.hpp"
 #include "main/people_commands.hpp"
 #include "main/setup_command.hpp"
 #include "main/storage.hpp"
@@ -73,6 +75,12 @@ constexpr std::array<CommandInfo, 40> table{{
     {"delete_template", I, cmd_delete_template},
 }};
 
+constexpr std::array<std::string_view, 17> reading_commands{
+    "data_path",    "load_data",  "show_pdf",     "show_data_folder", "open_mail",      "vault_status",
+    "vault_unlock", "vault_lock", "vault_people", "vault_log",        "media_list",     "media_read",
+    "media_thumb",  "extras_status", "ai_mask",   "list_templates",   "read_template",
+};
+
 // Tasks without arguments keep only the answer channel while they wait for a worker.
 bool takes_no_arguments(std::string_view name) { return name == "vault_new_recovery" || name == "media_list"; }
 
@@ -97,6 +105,24 @@ const CommandInfo* find_command(std::string_view name) {
     for (const CommandInfo& command : table)
         if (command.name == name) return &command;
     return nullptr;
+}
+
+bool writes_to_folder(std::string_view name) {
+    for (std::string_view reader : reading_commands)
+        if (reader == name) return false;
+    return true;
+}
+
+bool dispatch_guarded(webview::Call&& call) {
+    const CommandInfo* command = find_command(call.name);
+    if (command && writes_to_folder(command->name)) {
+        const FolderClaim claim = claim_data_folder(services().data_folder());
+        if (!claim.held_here) {
+            call.responder.answer(error_answer(folder_in_use_text(claim.other)));
+            return true;
+        }
+    }
+    return dispatch_command(std::move(call));
 }
 
 bool dispatch_command(webview::Call&& call) {

@@ -29,6 +29,16 @@ std::span<const CommandInfo> command_table();
 /// The command of that exact name, or nullptr.
 const CommandInfo* find_command(std::string_view name);
 
+/// False for the commands a copy of the program may run on a data folder another copy holds:
+/// they read, or sign in and out (a sign-in's activity entry is ordered by the log's own lock).
+/// Every other command, also any added later, writes.
+bool writes_to_folder(std::string_view name);
+
+/// What the window runs for a call: a command that writes, on a data folder another running copy
+/// holds, is answered with the sentence naming that copy; everything else goes to
+/// `dispatch_command`.
+bool dispatch_guarded(webview::Call&& call);
+
 /// Runs the call's command and returns true, or returns false without answering when the name is
 /// not a command. Called on the bridge's command lane, one call at a time in the order the page
 /// made them, so commands that are not tasks run in that order. Every call that returns true is

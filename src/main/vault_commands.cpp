@@ -1,6 +1,7 @@
 #include "main/vault_commands.hpp"
 
 #include "main/answers.hpp"
+#include "main/folder_lock.hpp"
 #include "main/args.hpp"
 #include "main/messages.hpp"
 #include "main/services.hpp"
@@ -42,7 +43,8 @@ webview::Answer unlock_vault(const fs::path& folder, std::string_view person, st
     vault::signin_failures().reset();
     vault::SignInState& signed_in = **state;
     std::optional<std::string> upkeep_error;
-    if (signed_in.role == "admin" && signed_in.admin)
+    // A copy that does not hold the folder (another copy is writing it) changes no keys.
+    if (signed_in.role == "admin" && signed_in.admin && claim_if_claimed_before(folder).held_here)
         if (auto upkeep = vault::admin_key_upkeep(folder, signed_in); !upkeep) upkeep_error = upkeep.error().message;
     const Clock& clock = *services().clock;
     (void)vault::log_activity(folder, signed_in, person == recovery_id ? "signin.recovery" : "signin", "",
@@ -74,6 +76,8 @@ webview::Answer cmd_vault_lock(const webview::Call& call) {
 webview::Answer cmd_vault_status(const webview::Call&) {
     const fs::path folder = services().data_folder();
     Json status = vault::vault_status_summary(folder);
+    // Another running copy holding the folder: the page shows who, and saves nothing.
+    if (Json holder = folder_holder_json(folder); !holder.is_null()) status["heldBy"] = std::move(holder);
     if (status["protected"] != true) return webview::Answer::of_json(std::move(status));
     auto access = lock_sign_in();
     const vault::SignInState* state = access.person_in(folder);

@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>   // renameat2
 #include <cstring>
@@ -23,6 +25,7 @@ namespace {
 struct SeamState {
     std::mutex mutex;
     std::uint64_t count = 0;
+    std::uint64_t matched = 0;   // operations the plan's path part names
     seam::Plan plan;
 };
 
@@ -32,12 +35,15 @@ SeamState& seam_state() {
 }
 
 // Every operation passes this gate first: it counts, and answers the errno the plan wants this
-// operation to fail with (0 to run it).
-int gate() {
+// operation (on `path`) to fail with (0 to run it).
+int gate(const fs::path& path) {
     auto& s = seam_state();
     std::lock_guard lock(s.mutex);
-    const std::uint64_t n = ++s.count;
+    ++s.count;
     const auto& plan = s.plan;
+    // A plan for one kind of path counts only the operations on such paths.
+    if (!plan.path_part.empty() && path.string().find(plan.path_part) == std::string::npos) return 0;
+    const std::uint64_t n = ++s.matched;
     switch (plan.fault) {
         case seam::Fault::none: return 0;
         case seam::Fault::fail_once: return n == plan.at ? plan.err : 0;
@@ -113,7 +119,7 @@ std::string could_not(std::string_view verb, const fs::path& path, const Error& 
 }
 
 Result<Entry> examine(const fs::path& path, Links links) {
-    if (int err = gate()) return failed("read", path, err);
+    if (int err = gate(path)) return failed("read", path, err);
     struct stat st{};
     const int looked = links == Links::followed ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     if (looked != 0) return failed("read", path, errno);
@@ -129,7 +135,7 @@ Result<Entry> examine(const fs::path& path, Links links) {
 }
 
 Result<std::vector<Named>> list_folder(const fs::path& folder) {
-    if (int err = gate()) return failed("read", folder, err);
+    if (int err = gate(folder)) return failed("read", folder, err);
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
     if (!listing) return failed("read", folder, errno);
     std::vector<Named> names;
@@ -163,7 +169,7 @@ namespace {
 // is read straight into one allocation.
 template <class Buffer>
 int read_into(const fs::path& path, Buffer& out) {
-    if (int err = gate()) return err;
+    if (int err = gate(path)) return err;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat st{};
@@ -203,7 +209,7 @@ Result<std::string> read_all_text(const fs::path& path) {
 }
 
 Result<void> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
-    if (int err = gate()) return failed("write", path, err);
+    if (int err = gate(path)) return failed("write", path, err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failed("write", path, errno);
     if (int err = write_fd_all(fd, bytes)) {
@@ -211,7 +217,7 @@ Result<void> write_all(const fs::path& path, std::span<const std::uint8_t> bytes
         return failed("write", path, err);
     }
     if (sync) {
-        int err = gate();
+        int err = gate(path);
         if (err == 0 && ::fsync(fd) != 0) err = errno;
         if (err) {
             ::close(fd);
@@ -249,7 +255,7 @@ int open_regular(const fs::path& path, int flags, int& err, mode_t mode = 0) {
 }  // namespace
 
 Result<Tail> read_tail(const fs::path& path, std::uint64_t max_bytes) {
-    if (int err = gate()) return failed("read", path, err);
+    if (int err = gate(path)) return failed("read", path, err);
     int err = 0;
     const int fd = open_regular(path, O_RDONLY, err);
     if (fd < 0) return failed("read", path, err);
@@ -282,7 +288,7 @@ Result<Tail> read_tail(const fs::path& path, std::uint64_t max_bytes) {
 }
 
 Result<void> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
-    if (int err = gate()) return failed("write", path, err);
+    if (int err = gate(path)) return failed("write", path, err);
     int err = 0;
     bool created = false;
     int fd = open_regular(path, O_WRONLY | O_APPEND, err);
@@ -307,7 +313,7 @@ Result<void> append(const fs::path& path, std::span<const std::uint8_t> bytes, b
         return failed("write", path, err);
     }
     if (sync) {
-        err = gate();
+        err = gate(path);
         if (err == 0 && ::fdatasync(fd) != 0) err = errno;
         if (err) {
             ::close(fd);
@@ -322,12 +328,12 @@ Result<void> append(const fs::path& path, std::span<const std::uint8_t> bytes, b
 }
 
 Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
-    if (int err = gate()) return failed("write", path, err);
+    if (int err = gate(path)) return failed("write", path, err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return failed("write", path, errno);
     int err = write_fd_all(fd, bytes);
     if (err == 0 && sync) {
-        err = gate();
+        err = gate(path);
         if (err == 0 && ::fsync(fd) != 0) err = errno;
     }
     const int close_err = close_fd(fd);
@@ -357,7 +363,7 @@ PieceFile::~PieceFile() {
 }
 
 Result<PieceFile> PieceFile::create(const fs::path& path) {
-    if (int err = gate()) return failed("write", path, err);
+    if (int err = gate(path)) return failed("write", path, err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return failed("write", path, errno);
     PieceFile file;
@@ -367,7 +373,7 @@ Result<PieceFile> PieceFile::create(const fs::path& path) {
 }
 
 Result<void> PieceFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    if (int err = gate()) return failed("write", path_, err);
+    if (int err = gate(path_)) return failed("write", path_, err);
     if (fd_ < 0) return failed("write", path_, EBADF);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -382,7 +388,7 @@ Result<void> PieceFile::write_at(std::uint64_t offset, std::span<const std::uint
 }
 
 Result<void> PieceFile::finish() {
-    if (int err = gate()) return failed("write", path_, err);
+    if (int err = gate(path_)) return failed("write", path_, err);
     if (fd_ < 0) return failed("write", path_, EBADF);
     const int fd = std::exchange(fd_, -1);
     if (::fsync(fd) != 0) {
@@ -395,7 +401,7 @@ Result<void> PieceFile::finish() {
 }
 
 Result<void> sync_file(const fs::path& path) {
-    if (int err = gate()) return failed("write", path, err);
+    if (int err = gate(path)) return failed("write", path, err);
     int err = 0;
     const int fd = open_regular(path, O_RDONLY, err);
     if (fd < 0) return failed("write", path, err);
@@ -409,26 +415,26 @@ Result<void> sync_file(const fs::path& path) {
 }
 
 Result<void> remove_folder(const fs::path& folder) {
-    if (int err = gate()) return failed("delete", folder, err);
+    if (int err = gate(folder)) return failed("delete", folder, err);
     if (::rmdir(folder.c_str()) != 0) return failed("delete", folder, errno);
     return {};
 }
 
 Result<void> rename_over(const fs::path& from, const fs::path& to) {
-    if (int err = gate()) return failed("write", to, err);
+    if (int err = gate(to)) return failed("write", to, err);
     if (::rename(from.c_str(), to.c_str()) != 0) return failed("write", to, errno);
     return {};
 }
 
 Result<void> exchange(const fs::path& a, const fs::path& b) {
-    if (int err = gate()) return failed("write", b, err);
+    if (int err = gate(b)) return failed("write", b, err);
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
         return failed("write", b, errno);
     return {};
 }
 
 Result<void> remove_file(const fs::path& path) {
-    if (int err = gate()) return failed("delete", path, err);
+    if (int err = gate(path)) return failed("delete", path, err);
     if (::unlink(path.c_str()) != 0) return failed("delete", path, errno);
     return {};
 }
@@ -441,13 +447,13 @@ Result<void> remove_tree(const fs::path& path) {
     if (!listing) return failed("delete", path, listing.error().os_error);
     for (const Named& named : *listing)
         if (auto removed = remove_tree(path / named.name); !removed) return removed;
-    if (int err = gate()) return failed("delete", path, err);
+    if (int err = gate(path)) return failed("delete", path, err);
     if (::rmdir(path.c_str()) != 0) return failed("delete", path, errno);
     return {};
 }
 
 Result<void> make_folders(const fs::path& folder) {
-    if (int err = gate()) return failed("create", folder, err);
+    if (int err = gate(folder)) return failed("create", folder, err);
     if (folder.empty()) return {};
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -457,7 +463,7 @@ Result<void> make_folders(const fs::path& folder) {
 
 Result<void> sync_folder(const fs::path& folder) {
     const fs::path where = folder.empty() ? fs::path(".") : folder;
-    if (int err = gate()) return failed("write", where, err);
+    if (int err = gate(where)) return failed("write", where, err);
     const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failed("write", where, errno);
     if (::fsync(fd) != 0) {
@@ -490,20 +496,137 @@ fs::path temp_path(const fs::path& target, TempName rule) {
     return temp;
 }
 
+fs::path unique_temp_path(const fs::path& target, TempName rule, std::string_view token) {
+    const fs::path base = temp_path(target, rule);
+    std::string name = base.filename().string();
+    name.resize(name.size() - 4);   // without ".tmp"
+    const std::string tail = "." + std::string(token) + ".tmp";
+    // Cut on a character boundary so the whole name stays within the file system's 255 bytes,
+    // however long the target's name is.
+    const std::size_t room = tail.size() < 255 ? 255 - tail.size() : 0;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return base.parent_path() / (name + tail);
+}
+
+namespace {
+
+// A token no other temporary of this process has used: the process id and a counter. Another
+// process (on another host sharing the folder) may still pick the same; the exclusive create
+// then fails and the next token is tried.
+std::string next_temp_token() {
+    static std::atomic<std::uint64_t> counter{0};
+    return std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+// Creates a new temporary beside `target` (never an existing entry, never through a link),
+// writes `bytes` and flushes them. Counts as write_all with sync does (two operations). On
+// failure nothing of it is left and `temp` names the temporary the error is about.
+int write_new_temp(const fs::path& target, TempName rule, std::span<const std::uint8_t> bytes, fs::path& temp) {
+    temp = unique_temp_path(target, rule, next_temp_token());
+    if (int err = gate(temp)) return err;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+        temp = unique_temp_path(target, rule, next_temp_token());
+    }
+    if (fd < 0) return errno;
+    int err = write_fd_all(fd, bytes);
+    if (err == 0) {
+        err = gate(temp);
+        if (err == 0 && ::fsync(fd) != 0) err = errno;
+    }
+    const int close_err = close_fd(fd);
+    if (err == 0) err = close_err;
+    if (err) ::unlink(temp.c_str());   // a partial temporary would only keep the disk full
+    return err;
+}
+
+}  // namespace
+
 Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes, TempName rule) {
     if (rule == TempName::extension && !target.parent_path().empty()) {
         if (auto made = make_folders(target.parent_path()); !made) return made.error();
     }
-    const fs::path temp = temp_path(target, rule);
     const bool name_target = rule == TempName::appended_user_file;
     // The temporary file sits next to the target: rename() only replaces in one step on the same
     // file system. It is flushed before the rename, so the name never points at unwritten data.
-    if (auto written = write_all(temp, bytes, true); !written)
-        return name_target ? failed("write", target, written.error().os_error) : written.error();
-    if (auto renamed = rename_over(temp, target); !renamed) return renamed.error();
+    fs::path temp;
+    if (int err = write_new_temp(target, rule, bytes, temp)) return failed("write", name_target ? target : temp, err);
+    if (auto renamed = rename_over(temp, target); !renamed) {
+        ::unlink(temp.c_str());
+        return renamed.error();
+    }
     // Without flushing the folder, a power loss can undo the rename after we answered "saved".
     if (auto synced = sync_folder(folder_of(target)); !synced) return failed("write", target, synced.error().os_error);
     return {};
+}
+
+HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void HeldLock::release() {
+    if (fd_ >= 0) ::close(fd_);   // closing the last descriptor of the description unlocks it
+    fd_ = -1;
+}
+
+Result<void> HeldLock::rewrite(const fs::path& path, std::string_view text) {
+    if (int err = gate(path)) return failed("write", path, err);
+    if (fd_ < 0) return failed("write", path, EBADF);
+    if (::ftruncate(fd_, 0) != 0) return failed("write", path, errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed("write", path, errno);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fdatasync(fd_) != 0) return failed("write", path, errno);
+    return {};
+}
+
+namespace {
+
+int take_flock(int fd, LockWait wait) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | (wait == LockWait::fail_if_held ? LOCK_NB : 0)) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+}  // namespace
+
+Result<HeldLock> lock_folder(const fs::path& folder, LockWait wait) {
+    if (int err = gate(folder)) return failed("read", folder, err);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return failed("read", folder, errno);
+    if (int err = take_flock(fd, wait)) {
+        ::close(fd);
+        return failed("read", folder, err);
+    }
+    return HeldLock(fd);
+}
+
+Result<HeldLock> lock_file(const fs::path& path, LockWait wait) {
+    if (int err = gate(path)) return failed("write", path, err);
+    int err = 0;
+    const int fd = open_regular(path, O_RDWR | O_CREAT, err, 0666);
+    if (fd < 0) return failed("write", path, err);
+    if ((err = take_flock(fd, wait)) != 0) {
+        ::close(fd);
+        return failed("write", path, err);
+    }
+    return HeldLock(fd);
 }
 
 namespace seam {
@@ -512,7 +635,8 @@ void reset(Plan plan) {
     auto& s = seam_state();
     std::lock_guard lock(s.mutex);
     s.count = 0;
-    s.plan = plan;
+    s.matched = 0;
+    s.plan = std::move(plan);
 }
 
 std::uint64_t count() {

@@ -181,17 +181,56 @@ enum class TempName {
     appended_user_file,
 };
 
-/// The temporary file beside `target` that a replacement by `rule` writes first.
+/// The name a replacement by `rule` builds its temporary's name from.
 fs::path temp_path(const fs::path& target, TempName rule);
 
-/// The one way a file is replaced: writes `bytes` to the temporary file beside `target` (named
-/// by `rule`), flushes it, renames it over `target` and flushes the folder, so the target holds
-/// either its old or its new content at every moment. Errors name the temporary file while it is
-/// written and `target` afterwards ("Could not write <path>: <error text>"), except for
-/// TempName::appended_user_file. A temporary file left by a failure is overwritten by the next
-/// write of the same target.
+/// The temporary beside `target` for one write: `temp_path` with "." + `token` before its
+/// ".tmp" (invoices.json -> invoices.json.<token>.tmp), the name before the token cut on a
+/// character boundary so the whole name stays within 255 bytes.
+fs::path unique_temp_path(const fs::path& target, TempName rule, std::string_view token);
+
+/// The one way a file is replaced: writes `bytes` to a new temporary file beside `target` (named
+/// by `rule` and a token unique to this write, created exclusively and never through a link, so a
+/// link planted there cannot redirect the write and two writers never share one), flushes it,
+/// renames it over `target` and flushes the folder, so the target holds either its old or its
+/// new content at every moment. A failure removes the temporary again. Errors name the
+/// temporary file while it is written and `target` afterwards ("Could not write <path>: <error
+/// text>"), except for TempName::appended_user_file, whose errors always name the target.
 Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes,
                                TempName rule = TempName::extension);
+
+/// An exclusive lock (flock(2)) held across processes until this object is destroyed or
+/// released. Two holders in one process exclude each other too (each opens its own
+/// description). On a network share or under a file-sync service it may not hold: see README.
+class HeldLock {
+public:
+    HeldLock() = default;
+    explicit HeldLock(int fd) : fd_(fd) {}
+    HeldLock(HeldLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    HeldLock& operator=(HeldLock&& other) noexcept;
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock() { release(); }
+
+    bool held() const { return fd_ >= 0; }
+    void release();
+    /// Replaces the content of a locked file (the holder's note), flushed; `path` only names the
+    /// file in errors. Counts as one operation.
+    Result<void> rewrite(const fs::path& path, std::string_view text);
+
+private:
+    int fd_ = -1;
+};
+
+enum class LockWait { wait, fail_if_held };
+
+/// Locks the folder itself; no file is made in it. With LockWait::fail_if_held a lock held by
+/// another holder fails at once with EWOULDBLOCK ("Could not read <folder>: ..."). One operation.
+Result<HeldLock> lock_folder(const fs::path& folder, LockWait wait);
+
+/// Locks the regular file at `path`, created when missing, never through a link (ELOOP). Errors
+/// as lock_folder, verb "write". One operation.
+Result<HeldLock> lock_file(const fs::path& path, LockWait wait);
 
 inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -215,6 +254,9 @@ struct Plan {
     std::uint64_t at = 0;   // 1-based number of the operation, counted from the last reset
     Fault fault = Fault::none;
     int err = 0;
+    /// When set, only operations on paths that contain this text are counted for `at` and can
+    /// fail (a temporary file: its name is unique to each write, so a test names a part of it).
+    std::string path_part = {};
 };
 
 /// Sets the count to zero and arms `plan` (Fault::none disarms).

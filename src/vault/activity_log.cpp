@@ -18,8 +18,9 @@ namespace {
 
 const std::string zero_hash(64, '0');
 
-// One append at a time in this process: two appends that read the same last line would both
-// take the same seq and break the chain.
+// One append at a time: two appends that read the same last line would both take the same seq
+// and break the chain. This mutex orders the threads of this process; the lock on the log's
+// folder orders processes (another copy of the program on the same folder).
 std::mutex& append_mutex() {
     static std::mutex mutex;
     return mutex;
@@ -41,13 +42,8 @@ Result<Bytes> audit_public_key(const std::filesystem::path& folder) {
 }
 
 std::string next_line(const LogTail& tail, const std::string& box) {
-    std::string prev = zero_hash;
-    std::uint64_t seq = 1;
-    if (tail.last_line) {
-        prev = sha256_hex(*tail.last_line);
-        if (auto last = seq_of(Json::parse(*tail.last_line, nullptr, false))) seq = *last + 1;
-    }
-    return json::dump_compact(Json{{"box", box}, {"prev", prev}, {"seq", seq}});
+    const std::string prev = tail.last_line ? sha256_hex(*tail.last_line) : zero_hash;
+    return json::dump_compact(Json{{"box", box}, {"prev", prev}, {"seq", tail.last_seq + 1}});
 }
 
 }  // namespace
@@ -65,6 +61,8 @@ Result<void> append_audit_line(const std::filesystem::path& folder, const Json& 
     const std::filesystem::path path = audit_log_path(folder);
     if (auto made = files::make_folders(path.parent_path()); !made)
         return fail("Could not write the log: " + files::error_text(made.error()));
+    auto held = files::lock_folder(path.parent_path(), files::LockWait::wait);
+    if (!held) return fail("Could not write the log: " + files::error_text(held.error()));
     const auto tail = read_log_tail(path);
     if (!tail) return fail("Could not write the log: " + tail.error().message);
     // A line cut short by a crash stays a line of its own instead of swallowing this one.

@@ -218,4 +218,21 @@ std::chrono::seconds signin_delay(unsigned failures) {
     return std::chrono::seconds(std::min(1u << power, 30u));
 }
 
+bool keys_replaced_elsewhere(const std::filesystem::path& folder, const SignInState& state) {
+    if (state.id == recovery_id) return false;
+    auto vault = load_vault(folder);
+    if (!vault) return false;
+    auto admin = walk_admin_chain(*vault, state.admin_pub);
+    if (!admin || !verify_vault_signature(*vault, *admin)) return false;
+    const Json* entry = find_person_entry(*vault, state.id);
+    if (!entry) return true;
+    const Json empty = Json::object();
+    const auto found = entry->find("grants");
+    const Json& grants = found != entry->end() && found->is_object() ? *found : empty;
+    auto shared = open_grant_key(grants, key_name::shared, state.person);
+    if (!shared || !*shared) return true;
+    const ByteView now = (*shared)->view(), held = state.shared.view();
+    return !std::equal(now.begin(), now.end(), held.begin(), held.end());
+}
+
 }  // namespace tarnwick::vault

@@ -19,6 +19,9 @@ inline constexpr std::string_view wrong_password = "Wrong password.";
 inline constexpr std::string_view wrong_recovery_key = "That recovery key is not right.";
 inline constexpr std::string_view vault_damaged_plain = "The vault is damaged.";
 inline constexpr std::string_view no_access_to_data = "This person has no access to the data.";
+/// The page goes back to its sign-in screen on an error that begins "locked:".
+inline constexpr std::string_view keys_replaced =
+    "locked: Your keys were replaced in another copy of Tarnwick, so sign in again.";
 }
 
 /// Opens the keys of `person` (a person id, or "recovery" with the recovery key as typed) in the
@@ -29,6 +32,13 @@ inline constexpr std::string_view no_access_to_data = "This person has no access
 /// for a newer admin key) and the key derivation's own. Every secret it made is wiped on failure.
 Result<SignInStatePtr> open_vault_keys(const std::filesystem::path& folder, std::string_view person,
                                        std::string_view password);
+
+/// True when vault.json was changed by another copy of the program since `state` signed in, in a
+/// way that leaves `state` with keys that are no longer the person's: the vault is trusted
+/// through the admin chain from the admin key known at sign-in, and it no longer lists the
+/// person, or the person's grant of the shared key no longer opens to the key the state holds.
+/// A folder changed outside the app (nothing trusted) answers false.
+bool keys_replaced_elsewhere(const std::filesystem::path& folder, const SignInState& state);
 
 /// Failed sign-ins since the program started, common to all people; locked only to read or
 /// change the count, never across a wait.

@@ -237,7 +237,16 @@ void delete_original(const fs::path& path) {
 void delete_originals(const fs::path& folder, const ProtectedCopies& copies,
                       const std::vector<fs::path>& media_originals) {
     delete_original(folder / "invoices.json");
+    // Temporaries a write left when the program was ended in the middle of it: the plain
+    // name of older versions and the per-write names (invoices.json.<token>.tmp).
     delete_original(folder / "invoices.json.tmp");
+    auto names = files::list_folder(folder);
+    if (!names) names = files::list_folder(folder);   // tried once more, as a deletion is
+    if (names) {
+        for (const files::Named& entry : *names)
+            if (entry.is_file && entry.name.starts_with("invoices.json.") && entry.name.ends_with(".tmp"))
+                delete_original(folder / entry.name);
+    }
     for (const SealedOriginal& item : copies.templates) delete_original(item.original);
     for (const SealedOriginal& item : copies.backups) delete_original(item.original);
     for (const fs::path& path : media_originals) delete_original(path);

@@ -93,7 +93,8 @@ test('a data file that cannot be read shows the banner and stays byte-identical 
     assert.ok((await session.execute('return window.__tarnwickTest.S.memory;')));
   });
   assert.deepEqual(fs.readFileSync(path.join(folder.dataDir, 'invoices.json')), bytes);
-  assert.deepEqual(fs.readdirSync(folder.dataDir).sort(), ['invoices.json', 'run.sh', 'tarnwick', 'webview-data']);
+  // Beside the program's own files only the data file, and the lock the running copy holds.
+  assert.deepEqual(fs.readdirSync(folder.dataDir).sort(), ['.tarnwick-lock', 'invoices.json', 'run.sh', 'tarnwick', 'webview-data']);
 });
 
 test('theme, collapsed sidebar and the editor wall width survive a restart', async (t) => {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "command_harness.hpp"
 #include "main/file_commands.hpp"
@@ -181,6 +182,38 @@ TEST_F(FileCommands, ExportFile) {
     os.failure = "No such file or directory.";
     EXPECT_EQ(run_raw("export_file", "again"), "json: \"Template.zip\"");
     EXPECT_EQ(read_text(data / "Templates" / "Template.zip"), "again");
+}
+
+// A link planted at a temporary file's name never carries a save outside the data folder: the
+// file outside keeps its bytes and the save lands where it belongs.
+TEST_F(FileCommands, LinksAtTemporaryPathsAreNotFollowed) {
+    Headers export_name;
+    export_name.add("x-file-name", "x.zip");
+    Headers template_id;
+    template_id.add("x-template-id", "t");
+    template_id.add("x-day", "2026-03-01");
+    struct Row {
+        const char* link;
+        const char* target;
+        std::function<std::string()> save;
+    };
+    const Row rows[] = {
+        {"invoices.json.tmp", "invoices.json",
+         [&] { return run("save_data", Payload::of_json(Json{{"json", "{}"}, {"day", ""}})); }},
+        {"Invoices/a.pdf.tmp", "Invoices/a.pdf", [&] { return save_pdf("a.pdf", "%PDF"); }},
+        {"Templates/x.zip.tmp", "Templates/x.zip", [&] { return run_raw("export_file", "PK", export_name); }},
+        {"templates/t.zip.tmp", "templates/t.zip", [&] { return run_raw("save_template", "PK", template_id); }},
+    };
+    const fs::path outside = tmp / "outside.txt";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.link);
+        write_text(outside, "precious");
+        fs::create_directories((data / r.link).parent_path());
+        fs::create_symlink(outside, data / r.link);
+        EXPECT_FALSE(r.save().starts_with("error"));
+        EXPECT_EQ(read_text(outside), "precious");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / r.target)));
+    }
 }
 
 TEST_F(FileCommands, ExportFileWithJsonWritesNothing) {

@@ -90,6 +90,33 @@ TEST_F(ProtectedStorage, SignedInLoadAndSaveGoThroughTheParts) {
                                  R"(data.save {"changed":["issuer:a","issuer:b","shared"],"created":[],"kept":[],"removed":[]})"}));
 }
 
+// Another copy of the program removed a person, which replaced the keys the signed-in person of
+// this copy holds: loading and saving say so and send them back to sign in, never that the data
+// was changed outside the app, and the stale keys are dropped.
+TEST_F(ProtectedStorage, KeysReplacedByAnotherCopySendBackToSignIn) {
+    sign_in(0, "ann-password");
+    ASSERT_EQ(save(seed_data).substr(0, 5), "json:");
+    // Ed signed in here twice (once for each command below), before the other copy's change.
+    std::vector<vault::SignInStatePtr> stale;
+    for (int i = 0; i < 2; ++i) {
+        sign_in(1, "ed-password");
+        stale.push_back(lock_sign_in().take());
+    }
+    sign_in(0, "ann-password");   // the other copy
+    ASSERT_EQ(run("vault_remove_person", Payload::of_json(Json{{"id", made.id_of(2)}})), "json: null");
+
+    const std::string told = "error: locked: Your keys were replaced in another copy of Tarnwick, so sign in again.";
+    lock_sign_in().store(std::move(stale[0]));
+    EXPECT_EQ(run("load_data"), told);
+    EXPECT_EQ(lock_sign_in().person_in(data), nullptr);
+    lock_sign_in().store(std::move(stale[1]));
+    EXPECT_EQ(save(changed_data()), told);
+    EXPECT_EQ(lock_sign_in().person_in(data), nullptr);
+    // Signing in again opens the new keys.
+    sign_in(1, "ed-password");
+    EXPECT_EQ(run("load_data").substr(0, 5), "json:");
+}
+
 TEST_F(ProtectedStorage, EachPersonGetsTheAnswerTheirRightsGive) {
     sign_in(0, "ann-password");
     ASSERT_EQ(save(seed_data).substr(0, 5), "json:");

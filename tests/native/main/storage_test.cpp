@@ -206,7 +206,9 @@ TEST_F(Storage, WriteErrorsNameTheirFile) {
     data = tmp / "data";
     fs::create_directories(workspace() / "inside");   // rename over a non-empty folder fails
     EXPECT_EQ(save("x", "2026-01-01"), "error: Could not write " + workspace().string() + ": Is a directory.");
-    EXPECT_EQ(read_text(data / "invoices.json.tmp"), "x");
+    // The temporary written before the failed rename is removed again.
+    for (const auto& entry : fs::directory_iterator(data))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
 }
 
 // Every file operation of a save fails in turn, once and from then on, with each disk error.

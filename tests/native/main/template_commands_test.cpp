@@ -36,6 +36,19 @@ protected:
         return run("delete_template", Payload::of_json(Json{{"id", id}, {"day", day}}));
     }
     std::string list() { return run("list_templates"); }
+    /// A save (without a day, so it keeps no backup copy and each try runs the same operations)
+    /// on a disk that is full from some operation on, moved along the save's operations until the
+    /// first failure that answers is the temporary file's.
+    std::string save_failing_temporary(const std::string& id, const std::string& body) {
+        const std::string day;
+        for (std::uint64_t at = 1; at < 100; ++at) {
+            files::seam::reset({at, files::seam::Fault::fail_onward, ENOSPC});
+            std::string answer = save(id, body, day);
+            files::seam::reset();
+            if (answer.ends_with(".tmp: No space left on device.") || answer == "json: null") return answer;
+        }
+        return "no operation wrote a temporary";
+    }
 
     fs::path templates = data / "templates";
     fs::path backups = data / "backups" / "templates";
@@ -149,9 +162,13 @@ TEST_F(PlainTemplates, FailuresKeepTheOldPackage) {
     EXPECT_EQ(remove("never-saved"), "json: null");
     ASSERT_EQ(save("t", "PK old"), "json: null");
 
-    fs::create_directories(templates / "t.zip.tmp");   // the temporary name is taken by a folder
-    EXPECT_EQ(save("t", "PK new"), "error: Could not write " + (templates / "t.zip.tmp").string() + ": Is a directory.");
+    const std::string failed = save_failing_temporary("t", "PK new");
+    EXPECT_TRUE(failed.starts_with("error: Could not write " + (templates / "t.zip.").string())) << failed;
     EXPECT_EQ(read("t"), "PK old");
+    // A folder at the temporary's plain name does not stand in the way: each write names its own.
+    fs::create_directories(templates / "t.zip.tmp");
+    EXPECT_EQ(save("t", "PK newer"), "json: null");
+    EXPECT_EQ(read("t"), "PK newer");
     fs::remove(templates / "t.zip.tmp");
 
     fs::create_directories(templates / "d.zip" / "inside");
@@ -322,8 +339,8 @@ TEST_F(ProtectedTemplates, SealedBackupsAndFailedWrites) {
 
     // A failed write answers its sentence, keeps the old file and logs nothing.
     const std::string current = read_text(sealed("t"));
-    fs::create_directories(templates / "t.tmp");
-    EXPECT_EQ(save("t", "PK v4", "2026-03-02"), "error: Could not write " + (templates / "t.tmp").string() + ": Is a directory.");
+    const std::string failed = save_failing_temporary("t", "PK v4");
+    EXPECT_TRUE(failed.starts_with("error: Could not write " + (templates / "t.").string())) << failed;
     EXPECT_EQ(read_text(sealed("t")), current);
     EXPECT_EQ(read("t"), "PK v3");
     fs::remove(sealed("t"));

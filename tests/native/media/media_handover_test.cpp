@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "main/command_harness.hpp"
 #include "main/sign_in_lock.hpp"
 #include "media/media_fixture.hpp"
@@ -89,31 +91,44 @@ TEST_F(HandOver, PersonWithoutPrivateImagesIsRemovedWithoutTouchingTheLibrary) {
 
 TEST_F(HandOver, FailureStopsTheRemovalAndKeepsThePrivateFiles) {
     const std::string untrusted = "The media library was changed outside the app, so it is not trusted.";
-    const std::string shared_tmp = (data / "media" / (media_content_id(picture("only"), MediaScope::shared()) + ".tmp")).string();
+    // How the temporary files of the shared image and of the shared index begin (each write
+    // names its own: the process id and a count follow).
+    const std::string pid = "." + std::to_string(::getpid()) + "-";
+    const std::string shared_tmp = (data / "media" / (media_content_id(picture("only"), MediaScope::shared()) + pid)).string();
+    const std::string index_tmp = (data / "media" / ("library" + pid)).string();
     struct Row {
         const char* name;
         std::function<void()> spoil;
-        std::string want;
+        std::string want;                  // the whole answer, or how it begins
+        std::string write_fails_on = {};   // the temporary whose writing fails
     };
     const std::string own_index_text = read_text(own_index);
-    const std::string index_tmp = (data / "media" / "library.tmp").string();
+    const std::string no_room = ".tmp: Is a directory.";
     const Row rows[] = {
         {"private index not an envelope", [&] { write_text(own_index, "{}"); }, "The media library is damaged."},
         {"private index swapped for the shared one",
          [&] { write_text(own_index, read_text(data / "media" / "library.bin")); }, untrusted},
         {"private index unreadable", [&] { fs::remove(own_index); fs::create_directories(own_index); },
          "Could not read " + own_index.string() + ": Is a directory."},
-        {"writing the shared image fails", [&] { fs::create_directories(shared_tmp); },
-         "Could not write " + shared_tmp + ": Is a directory."},
-        {"saving the shared index fails", [&] { fs::create_directories(index_tmp); },
-         "Could not write " + index_tmp + ": Is a directory."},
+        {"writing the shared image fails", [] {}, "Could not write " + shared_tmp, shared_tmp},
+        {"saving the shared index fails", [] {}, "Could not write " + index_tmp, index_tmp},
     };
     sign_in_ann();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         r.spoil();
         const auto spoiled = snapshot(data);
-        EXPECT_EQ(call("vault_remove_person", {{"id", ed}}), "error: " + r.want);
+        if (!r.write_fails_on.empty()) {
+            // Fails the first write of a temporary whose name begins so.
+            files::seam::reset({1, files::seam::Fault::fail_once, EISDIR, r.write_fails_on});
+        }
+        const std::string answer = call("vault_remove_person", {{"id", ed}});
+        files::seam::reset();
+        if (r.write_fails_on.empty()) {
+            EXPECT_EQ(answer, "error: " + r.want);
+        } else {
+            EXPECT_TRUE(answer.starts_with("error: " + r.want) && answer.ends_with(no_room)) << answer;
+        }
         // Nothing that was there is deleted or changed (a shared image written before a failed
         // index save stays, unreferenced).
         const auto after = snapshot(data);
@@ -123,8 +138,6 @@ TEST_F(HandOver, FailureStopsTheRemovalAndKeepsThePrivateFiles) {
             EXPECT_TRUE(kept != after.end() && kept->second == content) << name;
         }
         fs::remove_all(own_index);
-        fs::remove_all(shared_tmp);
-        fs::remove_all(index_tmp);
         fs::remove(data / "media" / (media_content_id(picture("only"), MediaScope::shared()) + ".bin"));
         write_text(own_index, own_index_text);
     }

@@ -73,14 +73,56 @@ TEST_F(Files, ParentThatIsAFileCannotBeCreated) {
     EXPECT_EQ(r.error().message, "Could not create " + (tmp / "data").string() + ": " + error_text(ENOTDIR));
 }
 
-// A failed rename must name the target and keep the new content in the temporary file.
-TEST_F(Files, FailedRenameNamesTheTargetAndKeepsTheTemp) {
+// The names of the folder's entries that end in ".tmp".
+std::vector<std::string> temporaries(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".tmp")) found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// A failed rename must name the target and remove the temporary it wrote.
+TEST_F(Files, FailedRenameNamesTheTargetAndRemovesTheTemp) {
     const fs::path target = tmp / "vault.json";
     write_text(target / "inside", "a folder in the way");
     auto r = write_file_atomic(target, as_bytes("new"));
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().message.starts_with("Could not write " + target.string() + ": ")) << r.error().message;
-    EXPECT_EQ(read_text(tmp / "vault.tmp"), "new");
+    EXPECT_EQ(temporaries(tmp.path()), std::vector<std::string>{});
+}
+
+// A link planted at the temporary name (or at the name a temporary would take) never carries the
+// write outside the folder, whatever the rule; the target gets the new content.
+TEST_F(Files, LinkAtTheTemporaryNameIsNeverFollowed) {
+    for (TempName rule : {TempName::extension, TempName::appended, TempName::appended_user_file}) {
+        TempFolder folder;
+        const fs::path outside = folder / "outside.txt";
+        write_text(outside, "precious");
+        const fs::path target = folder / "data" / "invoices.json";
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(outside, temp_path(target, rule));
+        fs::create_symlink(outside, unique_temp_path(target, rule, std::to_string(::getpid()) + "-1"));
+        ASSERT_TRUE(write_file_atomic(target, as_bytes("new"), rule).ok());
+        EXPECT_EQ(read_text(outside), "precious");
+        EXPECT_EQ(read_text(target), "new");
+        EXPECT_FALSE(fs::is_symlink(target));
+    }
+}
+
+// Two writers of one target never share a temporary: each write names its own.
+TEST(TempPath, UniqueNamesKeepTheRuleAndFitTheFileSystem) {
+    EXPECT_EQ(unique_temp_path("/d/invoices.json", TempName::appended, "7-1"), fs::path("/d/invoices.json.7-1.tmp"));
+    EXPECT_EQ(unique_temp_path("/d/vault.json", TempName::extension, "7-2"), fs::path("/d/vault.7-2.tmp"));
+    // A 251-byte name of two-byte characters (plus ".pdf") is cut on a character boundary.
+    std::string name;
+    while (name.size() < 250) name += "\xD0\x96";
+    const std::string tail = ".4194304-1844674407370955161.tmp";   // leaves an odd number of bytes
+    const fs::path temp = unique_temp_path("/d/" + name + ".pdf", TempName::appended_user_file, tail.substr(1, tail.size() - 5));
+    const std::string got = temp.filename().string();
+    ASSERT_TRUE(got.ends_with(tail));
+    const std::string kept = got.substr(0, got.size() - tail.size());
+    EXPECT_EQ(kept.size(), 222u);   // 223 would split a character
+    EXPECT_TRUE(kept.ends_with("\xD0\x96"));
 }
 
 // Every operation of an atomic write fails in turn, once and from then on, with each disk error:
@@ -136,12 +178,27 @@ TEST_F(Files, TmpAppendedAndReplacingNameTheirFiles) {
     seam::reset({1, seam::Fault::fail_once, ENOSPC});
     auto r = write_file_atomic(target, as_bytes("x"), TempName::appended);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, "Could not write " + target.string() + ".tmp: No space left on device.");
+    EXPECT_TRUE(r.error().message.starts_with("Could not write " + target.string() + ".")) << r.error().message;
+    EXPECT_TRUE(r.error().message.ends_with(".tmp: No space left on device.")) << r.error().message;
 
     seam::reset({1, seam::Fault::fail_once, ENOSPC});
     auto p = write_file_atomic(tmp / "Invoice 7.pdf", as_bytes("x"), TempName::appended_user_file);
     ASSERT_FALSE(p.ok());
     EXPECT_EQ(p.error().message, "Could not write " + (tmp / "Invoice 7.pdf").string() + ": No space left on device.");
+}
+
+// A write that fails at any step before the rename leaves no temporary behind (a full disk is
+// not kept full by it).
+TEST_F(Files, FailedWriteLeavesNoTemporary) {
+    const fs::path target = tmp / "invoices.json";
+    const std::string big(200000, 'b');
+    for (std::uint64_t at = 1; at <= 3; ++at) {
+        SCOPED_TRACE("operation " + std::to_string(at));
+        seam::reset({at, seam::Fault::fail_once, ENOSPC});
+        EXPECT_FALSE(write_file_atomic(target, as_bytes(big), TempName::appended).ok());
+        seam::reset();
+        EXPECT_EQ(temporaries(tmp.path()), std::vector<std::string>{});
+    }
 }
 
 TEST_F(Files, WriteNewNeverReplacesAndDropsAHalfCopy) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <set>
 #include <sstream>
@@ -152,6 +155,12 @@ TEST_F(ActivityLog, ACutLineStaysOnItsOwn) {
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(Json::parse(all[2])["prev"], sha256_hex(all[1]));
     EXPECT_EQ(read()["entries"].back()["action"], "two");
+    // The cut line counts as one entry, as the reader counts it: the chain goes on after it
+    // instead of starting again at 1, and the cut line is the only problem reported.
+    EXPECT_EQ(Json::parse(all[2])["seq"], 3);
+    EXPECT_EQ(problems(), std::vector<std::string>{"2: This line is damaged."});
+    append("three");
+    EXPECT_EQ(problems(), std::vector<std::string>{"2: This line is damaged."});
 }
 
 TEST_F(ActivityLog, EarlierAuditKeysStillRead) {
@@ -215,6 +224,36 @@ TEST_F(ActivityLog, TenThousandEntriesFromEightThreads) {
     for (const Json& e : report["entries"]) seen.insert(e["user"]["id"].get<std::string>() + "/" + e["target"].get<std::string>());
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * each));
     EXPECT_EQ(report["entries"].back()["seq"], threads * each);
+}
+
+// Two processes (two copies of the program on one folder) append in loops at once: every entry
+// is there and the chain verifies.
+TEST_F(ActivityLog, TwoProcessesAppendingKeepOneChain) {
+    constexpr int processes = 2, each = 400;
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            for (int i = 0; i < each; ++i)
+                failed += !append_audit_line(folder, Json{{"id", "p-" + std::to_string(p)}, {"name", "P"}}, "invoice.edit",
+                                             std::to_string(i), Json::object(), clock);
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Json report = read();
+    EXPECT_EQ(report["ok"], true) << json::dump_compact(report["problems"]).substr(0, 500);
+    ASSERT_EQ(report["entries"].size(), static_cast<std::size_t>(processes * each));
+    std::set<std::string> seen;
+    for (const Json& e : report["entries"]) seen.insert(e["user"]["id"].get<std::string>() + "/" + e["target"].get<std::string>());
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(processes * each));
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void write_full_folder(const fs::path& folder) {
     const std::string c(canary);
     write_json(folder / "invoices.json", full_data());
     write_text(folder / "invoices.json.tmp", "{\"left\": \"" + c + "\"}");
+    write_text(folder / "invoices.json.4242-7.tmp", "{\"left by a kill\": \"" + c + "\"}");
     write_text(folder / "templates" / "classic.zip", "PK\x03\x04 classic " + c);
     write_text(folder / "templates" / "my template.zip", "PK\x03\x04 spaced " + c);
     write_text(folder / "templates" / "Report.ZIP", "PK\x03\x04 report " + c);
@@ -197,7 +198,7 @@ void expect_plain_as_before(const fs::path& folder, const std::map<std::string, 
 
 // The files a plain folder holds that the switch deletes once it has succeeded.
 std::set<std::string> deleted_originals() {
-    std::set<std::string> paths{"invoices.json", "invoices.json.tmp", "media/library.json"};
+    std::set<std::string> paths{"invoices.json", "invoices.json.tmp", "invoices.json.4242-7.tmp", "media/library.json"};
     for (const auto& [id, original] : sealed_templates) paths.insert(original);
     for (const auto& [sealed, original] : sealed_backups) paths.insert(original);
     for (const PlainImage& image : plain_images) paths.insert("media/" + image.id + "." + image.ext);

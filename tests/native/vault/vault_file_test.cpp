@@ -83,6 +83,13 @@ TEST(VaultFile, SavedTextIsStable) {
     ASSERT_TRUE(save_vault(made.folder, *loaded));
     EXPECT_EQ(read_text(made.folder / "vault.json"), first);
     EXPECT_FALSE(fs::exists(made.folder / "vault.tmp"));
+
+    // A link planted at the temporary's name is not followed.
+    write_text(tmp / "outside.txt", "precious");
+    fs::create_symlink(tmp / "outside.txt", made.folder / "vault.tmp");
+    ASSERT_TRUE(save_vault(made.folder, *loaded));
+    EXPECT_EQ(read_text(tmp / "outside.txt"), "precious");
+    EXPECT_EQ(read_text(made.folder / "vault.json"), first);
 }
 
 TEST(VaultFile, SignedFormLeavesOutWhatAPersonChangesAlone) {

@@ -45,6 +45,7 @@ export function newState() {
     dl: null, // the PDF saver
     loaded: false,
     memory: false,
+    heldBy: null, // {host, pid, since} of another running copy that writes to the data folder
     fonts: null,
     templates: [],
     templateProblems: [],

@@ -177,10 +177,12 @@ export async function loadAll(early = null) {
   const call = invoke();
   try {
     await readWorkspace(call, early);
-    S.local = call;
     S.loadError = '';
-    S.memory = false;
-    S.dl = pdfSaver(call);
+    // Another running copy writes to this folder: everything is shown, nothing is saved.
+    S.heldBy = S.vault?.heldBy ?? null;
+    S.memory = Boolean(S.heldBy);
+    S.local = S.heldBy ? null : call;
+    S.dl = S.heldBy ? null : pdfSaver(call);
   } catch (e) {
     if (lockedError(e)) return;
     S.loadError = errText(e);

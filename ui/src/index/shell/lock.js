@@ -108,7 +108,9 @@ export function lockedError(e) {
   S.vault.last = S.vault.me?.id ?? S.vault.last;
   S.vault.me = null;
   loadedForms.forget();
-  showLock('signin', 'Sign in again to continue.');
+  // The native side may say why (another copy of the program replaced the keys).
+  const why = errText(e).slice('locked:'.length).trim();
+  showLock('signin', why && why !== 'sign in first.' ? why : 'Sign in again to continue.');
   return true;
 }
 

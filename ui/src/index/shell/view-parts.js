@@ -3,6 +3,7 @@
 import { html, raw } from '../rules/html.js';
 import { E, Icons } from '../modules.js';
 import { showSums } from '../rules/helpers.js';
+import { heldText } from '../rules/folder-holder.js';
 import { adminNow, may, who } from './rights.js';
 import { S } from '../state.js';
 
@@ -44,6 +45,9 @@ export function noIssuerCard() {
 export function notes() {
   if (S.loadError) {
     return html`<div class="note" role="alert" id="load-note">${icon('triangle-alert')}<span>The data file could not be read, so nothing will be saved until it is fixed. ${S.loadError}</span></div>`;
+  }
+  if (S.heldBy) {
+    return html`<div class="note" role="alert" id="held-note">${icon('lock')}<span>${heldText(S.heldBy)}</span></div>`;
   }
   if (S.memory) {
     return html`<div class="note" id="load-note">${icon('info')}<span>This page is open outside Tarnwick, so changes will not be saved. Start the app to keep your invoices.</span></div>`;
