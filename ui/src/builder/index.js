@@ -6,6 +6,7 @@
 
 export { BASE_CSS, CUSTOM_HEAD, DEFAULTS, STYLE_HEAD } from './model/base-css.js';
 export { blockCode } from './model/block-code.js';
+export { BUILT_NOTE, builtCode } from './model/built-note.js';
 export { ACROSS, ALONG, BOX, FILL, boxFields, boxStyle } from './model/boxes.js';
 export { cleanCss } from './model/clean-css.js';
 export { cleanProject } from './model/clean-project.js';
