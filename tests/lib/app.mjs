@@ -142,7 +142,9 @@ export function invoke(session, cmd, args, options) {
 
 /** Runs `fn(app)` with a started program; saves a screenshot when it fails, always stops it. */
 export async function withApp(t, options, fn) {
-  const app = await startApp(options?.folder, options);
+  // A folder made here holds a copy of the program; it goes when the test ends, or the runs fill the disk.
+  const made = options?.folder ? null : makeAppFolder();
+  const app = await startApp(options?.folder ?? made, options);
   try {
     return await fn(app);
   } catch (e) {
@@ -153,5 +155,6 @@ export async function withApp(t, options, fn) {
     throw e;
   } finally {
     await app.stop();
+    if (made) fs.rmSync(made.root, { recursive: true, force: true });
   }
 }
