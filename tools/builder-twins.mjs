@@ -25,7 +25,7 @@ export const TWIN_NAME = ' (blocks)';
  */
 export function twinPackages() {
   return Object.entries(TWINS).map(([name, twin]) => {
-    const project = B.projectOf(twin.components);
+    const project = B.projectOf(twin.components, twin.styles ?? []);
     const page = B.cleanPage(twin.page);
     const { html, css, settings } = B.generate({ project, page, colors: T.colors });
     const meta = T.normMeta({

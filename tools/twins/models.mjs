@@ -13,8 +13,14 @@ const factColumn = (look = 'inline', style = {}) =>
 const parties = (look = 'plain', gap = 24) => box({ name: 'From and to', gap }, [filling(block('from', {}, { variant: look })), filling(block('to', {}, { variant: look }))]);
 const payNotes = (pay = 'plain', notes = 'plain') =>
   box({ gap: 18 }, [filling(block('payment', {}, { variant: pay })), filling(block('notes', {}, { variant: notes }))]);
-const rightTotals = (look = 'plain', width = '45%') =>
-  box({ name: 'Totals row', along: 'flex-end' }, [block('totals', {}, { variant: look, style: { width } })]);
+// The totals reach up over the last line (kept on one page), so a page break falls above that
+// line and the totals never stand alone at the top of a page. The block keeps its own width.
+const rightTotals = (look = 'plain') =>
+  box({ name: 'Totals row', dir: 'column', across: 'stretch' }, [block('totals', {}, { variant: look })],
+    { style: { 'margin-top': '-28pt', 'padding-top': '28pt' } });
+/** Rules for the parts of the block with this id: [[part selector, style]]. */
+const partRules = (id, rules) => rules.map(([part, style]) => ({ selectors: [], selectorsAdd: `#${id} ${part}`, style }));
+const ON_ACCENT = { color: 'var(--on-accent)' };
 const footer = (style = {}) => box({ name: 'Page footer', area: 'footer', along: 'space-between' }, [
   block('name', { tag: false }, { style: { 'font-size': '8pt', margin: '0' } }),
   block('lines', {}, { style: { 'font-size': '7.5pt', color: 'var(--grey)', margin: '0' } }),
@@ -48,15 +54,16 @@ export const TWINS = {
     description: "The Modern design made of blocks: a bright header card in the issuer's colour, roomy columns and a total that stands out.",
     category: 'business',
     page: { margin: 14 },
+    styles: partRules('card', [['.blk-name', ON_ACCENT], ['.blk-tag', ON_ACCENT], ['.blk-title', ON_ACCENT]]),
     components: [
       box({ name: 'Header card', along: 'space-between', across: 'center' }, [
         block('name', {}, { style: { margin: '0', color: 'var(--on-accent)' } }),
         block('title', {}, { style: { margin: '0', color: 'var(--on-accent)' } }),
-      ], { style: { background: 'var(--accent)', color: 'var(--on-accent)', padding: '16pt 18pt', 'border-radius': '8pt', margin: '0 0 18pt' } }),
+      ], { attributes: { id: 'card' }, style: { background: 'var(--accent)', color: 'var(--on-accent)', padding: '16pt 18pt', 'border-radius': '8pt', margin: '0 0 18pt' } }),
       parties('card', 18),
       box({ name: 'Invoice details', gap: 28 }, facts('chip')),
       block('items', {}, { variant: 'band' }),
-      rightTotals('band', '50%'),
+      rightTotals('band'),
       payNotes('card', 'tinted'),
       block('thanks', {}, { variant: 'large' }),
       footer(),
@@ -75,7 +82,7 @@ export const TWINS = {
       parties('plain', 40),
       box({ name: 'Invoice details', gap: 40 }, facts()),
       block('items'),
-      rightTotals('big', '40%'),
+      rightTotals('big'),
       block('notes'),
       footer(),
     ],
@@ -105,15 +112,16 @@ export const TWINS = {
     description: 'The Bold design made of blocks: a dark block with a huge title, heavy type and an amount due that nobody can miss.',
     category: 'creative',
     page: { margin: 14 },
+    styles: partRules('dark', [['.blk-title', { color: '#FFFFFF', 'font-size': '40pt' }], ['.blk-name', { color: '#FFFFFF' }], ['.blk-tag', { color: '#C7D2E3' }]]),
     components: [
       box({ name: 'Dark block', dir: 'column', gap: 6 }, [
-        block('title', {}, { variant: 'large', style: { color: '#FFFFFF', 'font-size': '40pt', margin: '0' } }),
-        block('name', {}, { style: { color: '#FFFFFF', margin: '0' } }),
-      ], { style: { background: 'var(--ink)', padding: '20pt', 'border-radius': '4pt', margin: '0 0 18pt' } }),
+        block('title', {}, { variant: 'large', style: { margin: '0' } }),
+        block('name', {}, { style: { margin: '0' } }),
+      ], { attributes: { id: 'dark' }, style: { background: 'var(--ink)', padding: '20pt', 'border-radius': '4pt', margin: '0 0 18pt' } }),
       box({ name: 'Invoice details', gap: 28 }, facts()),
       parties(),
       block('items', {}, { variant: 'band' }),
-      rightTotals('big', '50%'),
+      rightTotals('big'),
       payNotes(),
       block('thanks', {}, { style: { 'font-weight': '700' } }),
       footer(),
@@ -154,7 +162,7 @@ export const TWINS = {
         { style: { background: 'var(--accent-pale)', padding: '5pt 8pt', margin: '0 0 10pt' } }),
       parties('plain', 18),
       block('items', {}, { variant: 'grid' }),
-      rightTotals('plain', '35%'),
+      rightTotals('plain'),
       payNotes(),
       footer(),
     ],
@@ -174,7 +182,7 @@ export const TWINS = {
         ...facts('inline', { style: { margin: '0' } }),
       ], { style: { border: '1pt dashed var(--line2)', padding: '10pt', margin: '0 0 14pt' } }),
       block('items', { num: true }, { style: { 'border-top': '1pt dashed var(--line2)' } }),
-      rightTotals('plain', '45%'),
+      rightTotals('plain'),
       block('payment', {}, { variant: 'table' }),
       text('$ exit 0', { style: { color: 'var(--grey)' } }),
       footer(),
@@ -191,7 +199,7 @@ export const TWINS = {
         block('from'), block('to'), box({ name: 'Facts', dir: 'column', gap: 4 }, facts('plain', { style: { margin: '0' } })),
       ]),
       block('items', {}, { style: { 'border-top': '2pt solid var(--ink)' } }),
-      rightTotals('plain', '40%'),
+      rightTotals('plain'),
       payNotes(),
       footer({ 'border-top': '2pt solid var(--ink)', 'padding-top': '4pt' }),
     ],
@@ -206,7 +214,7 @@ export const TWINS = {
         { style: { border: '.6pt solid var(--accent)', padding: '8pt 10pt' } }),
       parties('rule'),
       block('items', {}, { variant: 'grid' }),
-      rightTotals('boxed', '45%'),
+      rightTotals('boxed'),
       payNotes(),
       box({ name: 'Title block', area: 'footer', along: 'space-between' }, [
         block('name', { tag: false }, { style: { margin: '0', 'font-size': '8pt' } }),
@@ -228,7 +236,7 @@ export const TWINS = {
       ], { style: { border: '3pt solid #000000', margin: '0 0 14pt' } }),
       box({ name: 'Invoice details', gap: 28 }, facts()),
       block('items', {}, { style: { border: '3pt solid #000000' } }),
-      rightTotals('band', '50%'),
+      rightTotals('band'),
       payNotes(),
       footer(),
     ],
@@ -259,13 +267,15 @@ export const TWINS = {
     description: "The Sidebar design made of blocks: a column in the issuer's colour holds the company, the invoice facts and the payment details; the lines have the page beside it.",
     category: 'business',
     page: { margin: 12 },
+    styles: partRules('side', [['.blk-name', ON_ACCENT], ['.blk-tag', ON_ACCENT], ['.blk-label', ON_ACCENT], ['.blk-value', ON_ACCENT],
+      ['.blk-strong', ON_ACCENT], ['.blk-pay', ON_ACCENT], ['.blk-paytable th', ON_ACCENT]]),
     components: [
       box({ name: 'Two columns', gap: 18 }, [
         box({ name: 'Sidebar', dir: 'column', across: 'stretch', gap: 8 }, [
           block('logo', { plate: true }), block('name', {}, { style: { color: 'var(--on-accent)' } }),
           ...facts('plain', { style: { color: 'var(--on-accent)' } }),
           block('payment', {}, { style: { color: 'var(--on-accent)' } }),
-        ], { style: { flex: '0 0 150pt', background: 'var(--accent)', color: 'var(--on-accent)', padding: '14pt', 'border-radius': '4pt' } }),
+        ], { attributes: { id: 'side' }, style: { flex: '0 0 150pt', background: 'var(--accent)', color: 'var(--on-accent)', padding: '14pt', 'border-radius': '4pt' } }),
         filling(box({ name: 'Main', dir: 'column', across: 'stretch' }, [
           block('title'), block('to'), block('items'), block('totals'), block('notes'), block('thanks'),
         ])),
@@ -285,7 +295,7 @@ export const TWINS = {
       block('items'),
       rightTotals(),
       block('notes'),
-      text('✂ Cut here and send this part back with your payment.', { style: { 'border-top': '1pt dashed var(--line2)', 'padding-top': '6pt', color: 'var(--grey)', 'font-size': '8pt' } }),
+      text('Cut here and send this part back with your payment.', { style: { 'border-top': '1pt dashed var(--line2)', 'padding-top': '6pt', color: 'var(--grey)', 'font-size': '8pt' } }),
       box({ name: 'Slip', gap: 18 }, [
         filling(block('payment', {}, { variant: 'table' })),
         filling(box({ name: 'Slip facts', dir: 'column', gap: 4 }, [
@@ -309,7 +319,7 @@ export const TWINS = {
       ], { style: { background: 'var(--accent-pale)', padding: '8pt 10pt', 'border-radius': '4pt', margin: '0 0 14pt' } }),
       parties('card', 18),
       block('items', {}, { variant: 'striped' }),
-      rightTotals('boxed', '45%'),
+      rightTotals('boxed'),
       payNotes(),
       footer(),
     ],
@@ -323,7 +333,7 @@ export const TWINS = {
       box({ name: 'Head', along: 'space-between', across: 'flex-end' }, [block('name'), factColumn()]),
       parties(),
       block('items', { num: true }, { variant: 'striped' }),
-      rightTotals('plain', '45%'),
+      rightTotals('plain'),
       rule({ 'border-top': '3pt double var(--ink)', width: '45%', 'margin-left': 'auto' }),
       payNotes('table'),
       footer(),
@@ -361,7 +371,7 @@ export const TWINS = {
       parties('plain', 30),
       box({ name: 'Invoice details', along: 'center', gap: 40 }, facts()),
       block('items'),
-      rightTotals('plain', '45%'),
+      rightTotals('plain'),
       block('fact', { what: 'total' }, { style: { border: '1.5pt double var(--accent)', padding: '8pt', 'text-align': 'center', width: '45%', 'margin-left': 'auto' } }),
       payNotes(),
       footer(),
@@ -382,28 +392,27 @@ export const TWINS = {
       parties(),
       box({ name: 'Invoice details', gap: 28 }, facts()),
       block('items', {}, { variant: 'band' }),
-      rightTotals('band', '45%'),
+      rightTotals('band'),
       payNotes(),
       footer({ 'border-top': '6pt solid #000000', 'padding-top': '4pt' }),
     ],
   },
   notebook: {
     title: 'Notebook',
-    description: 'The Notebook design made of blocks: a red margin line, blue rules, a highlighted title and the notes on a sticky note.',
+    description: 'The Notebook design made of blocks: a red rule, blue lines, a highlighted title and the notes on a sticky note.',
     category: 'creative',
     page: { margin: 16, lines: '#9DB8E0' },
     components: [
       block('title', { title: 'Invoice' }, { style: { background: '#FDE68A', color: 'var(--ink)', display: 'inline-block', padding: '0 6pt' } }),
-      box({ name: 'Margin line', dir: 'column', across: 'stretch' }, [
-        parties(),
-        box({ name: 'Invoice details', gap: 28 }, facts()),
-        block('items'),
-        rightTotals(),
-        box({ gap: 18 }, [
-          filling(block('payment')),
-          filling(block('notes', {}, { style: { background: '#FEF08A', padding: '10pt' } })),
-        ]),
-      ], { style: { 'border-left': '1.5pt solid #E25555', 'padding-left': '14pt' } }),
+      rule({ 'border-top': '1.5pt solid #E25555' }),
+      parties(),
+      box({ name: 'Invoice details', gap: 28 }, facts()),
+      block('items'),
+      rightTotals(),
+      box({ gap: 18 }, [
+        filling(block('payment')),
+        filling(block('notes', {}, { style: { background: '#FEF08A', padding: '10pt' } })),
+      ]),
       footer(),
     ],
   },
