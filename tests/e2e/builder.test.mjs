@@ -185,6 +185,14 @@ test('saving asks for a name and a block; a twin reopened and saved unchanged gi
         return { html: a.files['invoice.html'] === b.files['invoice.html'], css: a.files['style.css'] === b.files['style.css'],
           version: b.meta.version, forked: b.meta.forkedFrom?.id };`, id, built.id);
       assert.deepEqual(same, { html: true, css: true, version: '1.0', forked: id }, twin);
+      if (twin !== 'terminal') continue;
+      // The user's own template saves in place, and a version "2" goes up, never back to 1.0.
+      await session.execute('window.__tarnwickTest.S.templates.find((t) => t.id === arguments[0]).meta.version = "2"; return 1;', built.id);
+      await openBuilder(session, 'builder-open-template', built.id);
+      await click(session, '.tbuild [data-tb="save"]');
+      const again = await until(session, 'return window.__built;', 'the own template saved again');
+      assert.equal(again.id, built.id);
+      assert.equal(await session.execute('return window.__tarnwickTest.S.templates.find((t) => t.id === arguments[0]).meta.version;', built.id), '3');
     }
   });
 });
