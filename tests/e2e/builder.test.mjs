@@ -172,6 +172,12 @@ test('saving asks for a name and a block; a twin reopened and saved unchanged gi
     await click(session, '[data-ask="yes"]');
     await until(session, 'return window.__built?.ok === true && window.__built.id === null && !document.querySelector(".tbuild");', 'the builder closed');
 
+    // Opened and left without a change, it closes without asking.
+    await openBuilder(session, 'builder-open-template', 'builtin:classic-blocks');
+    await click(session, '.tbuild [data-tb="cancel"]');
+    await until(session, 'return window.__built?.ok === true && !document.querySelector(".tbuild");', 'the builder closed without a question');
+    assert.equal(await session.execute('return document.querySelector("dialog[open] [data-ask]");'), null);
+
     for (const twin of ['classic', 'sidebar', 'terminal']) {
       const id = `builtin:${twin}-blocks`;
       await openBuilder(session, 'builder-open-template', id);

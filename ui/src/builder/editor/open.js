@@ -217,7 +217,9 @@ function start(grapesjs, o, resolve) {
     c.set('asset', path);
     c.trigger('tb:redraw');
   });
-  editor.on('component:add component:remove component:update update', markChanged);
+  // Loading the page fires its own updates; what the person does is an undo step, a placed or
+  // removed block, an edited text or a change in the panes.
+  editor.on('component:add component:remove rte:disable', markChanged);
 
   // Tiles: drag with the library's own dragging, or click to arm and click on the page to place.
   const tiles = tilesFor(mode, Boolean(doc?.items), typeof o.pickImage === 'function');
@@ -316,7 +318,7 @@ function start(grapesjs, o, resolve) {
     resolve(result);
   }
   async function cancel() {
-    if (changed && !(await state.confirm(MSG.discard))) return;
+    if ((changed || editor.UndoManager.hasUndo()) && !(await state.confirm(MSG.discard))) return;
     close(null);
   }
   function save() {
