@@ -147,4 +147,7 @@ for (const rowsFile of ['font-files.mjs', 'vendor-files.mjs']) {
 {
   const { buildTemplateZips } = await import('./template-zips.mjs');
   buildTemplateZips(path.join(root, 'ui', 'templates'), out);
+  // Their "(blocks)" twins, made from page models by the builder's own generator.
+  const { writeTwins } = await import('./builder-twins.mjs');
+  writeTwins(out);
 }

@@ -7,4 +7,8 @@ export default [
   { from: 'node_modules/fflate/umd/index.js', to: 'fflate.min.js' },
   { from: 'node_modules/fflate/LICENSE', to: 'fflate.LICENSE' },
   { from: 'node_modules/fontkit/LICENSE', to: 'fontkit.LICENSE' },
+  // The template builder's canvas library, loaded only when the builder opens.
+  { from: 'node_modules/grapesjs/dist/grapes.min.js', to: 'grapes.min.js' },
+  { from: 'node_modules/grapesjs/dist/css/grapes.min.css', to: 'grapes.min.css' },
+  { from: 'node_modules/grapesjs/LICENSE', to: 'grapes.LICENSE' },
 ];

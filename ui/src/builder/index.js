@@ -6,6 +6,7 @@
 
 export { BASE_CSS, CUSTOM_HEAD, DEFAULTS, STYLE_HEAD } from './model/base-css.js';
 export { blockCode } from './model/block-code.js';
+export { BUILT_NOTE, builtCode } from './model/built-note.js';
 export { ACROSS, ALONG, BOX, FILL, boxFields, boxStyle } from './model/boxes.js';
 export { cleanCss } from './model/clean-css.js';
 export { cleanProject } from './model/clean-project.js';
@@ -25,3 +26,15 @@ export { BLOCK_SETTINGS, usedAssets, usedSettings } from './model/used.js';
 export { FIELDS, docValues, fieldCode } from './model/values.js';
 export { VARIANTS, lookClass, lookOptions, variantCss } from './model/variants.js';
 export { pageText, wd } from './model/words.js';
+
+// The editor: opened by the page, which also sets `confirm` to its own question dialog.
+import { open as openEditor, state } from './editor/open.js';
+export { MSG, tilesFor } from './editor/open.js';
+export { canvasBaseCss, frameContent, paperCss } from './editor/canvas-css.js';
+export const open = (options) => openEditor(options);
+/** The page's question (text) → a promise of yes or no. */
+export function setConfirm(fn) {
+  state.confirm = fn;
+}
+/** The open editor, or null. */
+export const current = () => state.current;

@@ -11,6 +11,7 @@ import { del, persist, put, saves } from './data/saving.js';
 import { lastUsed, setNow } from './shell/idle.js';
 import { ask, toast } from './shell/dom.js';
 import { registerEditor } from './shell/editors.js';
+import { openScreen } from './shell/navigate.js';
 import { LOADERS, loadAll } from './data/load.js';
 import { RENDER_STEPS, go, render } from './shell/screen.js';
 import { start } from './shell/start.js';
@@ -26,7 +27,7 @@ export { registerActions, registerSubmits, onChange, onInput, registerEditor, re
  * edits that no screen offers yet.
  */
 export const __test = Object.freeze({
-  S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast,
+  S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast, openScreen,
   idle: Object.freeze({ setNow, lastUsed }),
 });
 
