@@ -17,6 +17,7 @@ import { start } from './shell/start.js';
 import { S } from './state.js';
 import { closeTab, closeTabs, openEditor, showTab, stepTab } from './shell/tabs.js';
 import { registerView } from './shell/views.js';
+import { openScreen } from './shell/navigate.js';
 
 export { registerActions, registerSubmits, onChange, onInput, registerEditor, registerView, LOADERS, RENDER_STEPS };
 
@@ -26,7 +27,7 @@ export { registerActions, registerSubmits, onChange, onInput, registerEditor, re
  * edits that no screen offers yet.
  */
 export const __test = Object.freeze({
-  S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast,
+  S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast, openScreen,
   idle: Object.freeze({ setNow, lastUsed }),
 });
 
