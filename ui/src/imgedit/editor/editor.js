@@ -208,10 +208,8 @@ class Editor {
     this.d = d;
     this.q = (css) => d.querySelector(css);
     this.q('.ie-name').value = `${this.opt.name || 'Image'} (edited)`;
-    d.addEventListener('cancel', (e) => {
-      e.preventDefault();
-      if (!this.typing()) this.escape();
-    });
+    // Escape is the dialog's cancel: the key handler decides what it ends, never the dialog.
+    d.addEventListener('cancel', (e) => e.preventDefault());
     d.addEventListener('click', (e) => this.onClick(e));
     d.addEventListener('change', (e) => this.onField(e, true));
     d.addEventListener('input', (e) => this.onField(e, false));
@@ -320,6 +318,7 @@ class Editor {
   commit() {
     this.history.commit(this.snapshot());
     this.s.changed = true;
+    this.msg('');
   }
 
   /** One undo step per visit of a field that changes continuously. */
@@ -795,6 +794,7 @@ class Editor {
     const stroke = newCanvas(base.width, base.height);
     const g = { kind: 'paint', layer: l, base, stroke, last: null, width: this.s.paint.size / scaleOf(l) };
     this.gesture = g;
+    this.showPlain(l);
     this.strokeTo(g, p);
   }
 
@@ -812,7 +812,18 @@ class Editor {
     const r = this.s.brush / 2 / scaleOf(l);
     const g = { kind: 'erase', layer: l, restore, r, last: null };
     this.gesture = g;
+    this.showPlain(l);
     this.strokeTo(g, p);
+  }
+
+  /**
+   * While a brush moves the stage shows the layer's own pixels (its adjustments come back when
+   * the stroke ends), and each dab only asks the stage to draw again.
+   */
+  showPlain(l) {
+    this.drawStage();
+    this.nodes.get(l.id)?.image(l.work);
+    this.base.batchDraw();
   }
 
   /** A text or shape becomes a plain picture before any pixel tool. */
@@ -885,7 +896,7 @@ class Editor {
       }
       g.last = lp;
     }
-    this.drawStage(true);
+    this.base.batchDraw();
   }
 
   // ---- keys ----------------------------------------------------------------------------------
@@ -1505,9 +1516,19 @@ class Editor {
   drawPanel() {
     const panel = this.q('.ie-panel');
     if (!panel) return;
-    const focused = document.activeElement?.dataset?.f;
-    if (focused && panel.contains(document.activeElement) && this.typing()) return;
+    // A field being typed in keeps the focus and its selection across the redraw.
+    const a = document.activeElement;
+    const kept = a && panel.contains(a) && a.dataset?.f ? { f: a.dataset.f, from: a.selectionStart, to: a.selectionEnd } : null;
     panel.innerHTML = this.panelHtml();
+    const again = kept && panel.querySelector(`[data-f="${kept.f}"]`);
+    if (again) {
+      again.focus();
+      try {
+        again.setSelectionRange(kept.from, kept.to);
+      } catch {
+        /* not a text field */
+      }
+    }
   }
 
   panelHtml() {
