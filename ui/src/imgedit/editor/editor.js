@@ -1093,7 +1093,7 @@ class Editor {
     if (group === 'look') return subject.field(this, l, field, el, done);
     if (group === 's') {
       this.s[field] = el.type === 'checkbox' ? el.checked : el.type === 'number' || el.type === 'range' ? num : el.value;
-      if (field === 'bgColour' && done) this.canvasAction('colour');
+      if (field === 'bgColour') this.canvasAction('colour', true);
       if (field === 'cw' || field === 'ch') this.keepRatioField(field);
       if (done && field === 'brush') this.drawPanel();
     }
@@ -1291,7 +1291,7 @@ class Editor {
     this.s.H = h;
   }
 
-  canvasAction(arg) {
+  canvasAction(arg, fromPicker = false) {
     if (arg === 'select') {
       this.s.sel = null;
       this.s.canvasSel = true;
@@ -1315,7 +1315,8 @@ class Editor {
       this.s.H = box.height;
       this.fit();
     } else if (arg === 'transparent' || arg === 'white' || arg === 'colour') {
-      this.commitOnce('canvas-bg');
+      if (fromPicker) this.commitOnce('canvas-bg');
+      else this.commit();
       this.s.bg = arg === 'transparent' ? '' : arg === 'white' ? '#ffffff' : this.s.bgColour || CANVAS_CHOICE;
     }
     this.redraw();
