@@ -6,11 +6,13 @@
 // display (Xvfb):
 //   DISPLAY=:97 TARNWICK_BIN=build/tarnwick node bench/e2e/imgedit.bench.mjs   (RUNS=n)
 import { startApp } from '../../tests/lib/app.mjs';
+import { until } from '../../tests/lib/page-actions.mjs';
 
 const RUNS = Number(process.env.RUNS || 5);
 const app = await startApp();
 try {
-  const out = await app.session.evaluate(`async (runs) => {
+  // The runs take longer than one script call may: they start here and are read when done.
+  const BENCH = `async (runs) => {
     const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     const photo = (w, h) => {
       const c = document.createElement('canvas');
@@ -73,7 +75,11 @@ try {
     }
     return { dab: median(dabs), dabFloor: median(floors), enc: median(enc), jpeg: median(jpeg),
       result: result && { type: result.type, w: result.w, h: result.h, size: result.blob.size } };
-  }`, RUNS);
+  }`;
+  await app.session.execute(`window.__bench = null; (${BENCH})(arguments[0]).then((r) => { window.__bench = r; },
+    (e) => { window.__bench = { error: String(e?.message ?? e) }; });`, RUNS);
+  const out = await until(app.session, 'return window.__bench;', 'the benchmark', 30 * 60000);
+  if (out.error) throw new Error(out.error);
   console.log(`brush stroke, 200 dabs on 4000 x 3000: median ${out.dab.toFixed(2)} ms per dab with the stage drawn`
     + ` (floor ${out.dabFloor.toFixed(2)} ms, ratio ${(out.dab / out.dabFloor).toFixed(2)}; target under 16 ms)`);
   console.log(`encodeWithin 6000 x 4000 to 10 MB: median ${out.enc.toFixed(0)} ms (one JPEG encoding ${out.jpeg.toFixed(0)} ms,`

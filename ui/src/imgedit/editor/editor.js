@@ -53,6 +53,9 @@ const CANVAS_CHOICE = '#16233b';
 const SMALL_DRAW = 0.7;
 const WAIT_DRAWN_MS = 30;
 const NAME_MOST = 120;
+// Pictures above this many pixels get small display copies when shown at under half their size.
+const SMALL_VIEW_PIXELS = 1000000;
+const MOST_HALVINGS = 6;
 
 export const TEXTS = Object.freeze({
   noLibs: 'The image editor did not load.',
@@ -167,6 +170,7 @@ class Editor {
     this.spaceHeld = false;
     this.thumbs = new WeakMap();
     this.views = new WeakMap();
+    this.smalls = new WeakMap();
     const layer = newLayer('image', options.name || 'Image', first, first.width / 2, first.height / 2);
     this.s.layers.push(layer);
     this.s.sel = layer.id;
@@ -386,6 +390,44 @@ class Editor {
     return canvas;
   }
 
+  /**
+   * What the stage draws for a large picture shown small: a copy halved as often as it stays at
+   * least as large as on screen, made once per zoom level. Drawing 12 megapixels scaled down on
+   * every frame would stall brushes and panning.
+   */
+  displayOf(l, view) {
+    const k = this.zoom * Math.max(Math.abs(l.node.scaleX), Math.abs(l.node.scaleY));
+    if (k >= 0.5 || view.width * view.height < SMALL_VIEW_PIXELS) return view;
+    const f = 2 ** Math.min(MOST_HALVINGS, Math.floor(Math.log2(1 / k)));
+    const kept = this.smalls.get(view);
+    if (kept?.f === f) return kept.canvas;
+    const canvas = scaledCanvas(view, view.width / f, view.height / f);
+    this.smalls.set(view, { f, canvas });
+    return canvas;
+  }
+
+  /** Brings a changed region of a layer's pixels into its small display copy. */
+  touchDisplay(l, x0, y0, x1, y1) {
+    const kept = this.smalls.get(l.work);
+    if (!kept) return;
+    const f = kept.f;
+    const [sx0, sy0] = [Math.max(0, Math.floor(x0 / f) - 1), Math.max(0, Math.floor(y0 / f) - 1)];
+    const [sx1, sy1] = [Math.min(kept.canvas.width, Math.ceil(x1 / f) + 1), Math.min(kept.canvas.height, Math.ceil(y1 / f) + 1)];
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const c = ctxOf(kept.canvas);
+    c.imageSmoothingEnabled = true;
+    c.imageSmoothingQuality = 'high';
+    c.clearRect(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    c.drawImage(l.work, sx0 * f, sy0 * f, (sx1 - sx0) * f, (sy1 - sy0) * f, sx0, sy0, sx1 - sx0, sy1 - sy0);
+  }
+
+  /** Drops what was derived from a canvas that is drawn over in place. */
+  forget(canvas) {
+    this.views.delete(canvas);
+    this.thumbs.delete(canvas);
+    this.smalls.delete(canvas);
+  }
+
   // ---- drawing the stage -------------------------------------------------------------------
 
   redraw() {
@@ -432,11 +474,13 @@ class Editor {
     this.ghosts.destroyChildren();
     this.nodes = new Map();
     for (const l of this.layers) {
-      const view = this.viewOf(l, quick);
+      const view = this.displayOf(l, this.viewOf(l, quick));
       const node = new K.Image(this.nodeAttrs(l, view));
       this.nodes.set(l.id, node);
       this.content.add(node);
-      this.ghosts.add(new K.Image(this.nodeAttrs(l, view)));
+      // Past the canvas edge layers show faintly; one wholly inside needs no faint copy.
+      const b = boxOf(l);
+      if (b.x < 0 || b.y < 0 || b.x + b.width > W || b.y + b.height > H) this.ghosts.add(new K.Image(this.nodeAttrs(l, view)));
     }
     this.board.size({ width: W, height: H });
     if (this.s.bg) {
@@ -822,7 +866,7 @@ class Editor {
    */
   showPlain(l) {
     this.drawStage();
-    this.nodes.get(l.id)?.image(l.work);
+    this.nodes.get(l.id)?.image(this.displayOf(l, l.work));
     this.base.batchDraw();
   }
 
@@ -873,6 +917,7 @@ class Editor {
         w.globalAlpha = this.s.paint.opacity / 100;
         w.drawImage(g.stroke, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
         w.globalAlpha = 1;
+        this.touchDisplay(l, x0, y0, x1, y1);
       }
     } else {
       const w = ctxOf(l.work);
@@ -894,6 +939,8 @@ class Editor {
         }
         w.restore();
       }
+      const m = g.r + 2;
+      this.touchDisplay(l, Math.min(from.x, lp.x) - m, Math.min(from.y, lp.y) - m, Math.max(from.x, lp.x) + m, Math.max(from.y, lp.y) + m);
       g.last = lp;
     }
     this.base.batchDraw();

@@ -178,8 +178,7 @@ export function compose(ed, l, quick = false) {
     s.fillRect(0, 0, src.width, src.height);
   }
   ctx.drawImage(subj, p, p);
-  if (reuse) ed.views.delete(out);
-  ed.thumbs.delete(out);
+  ed.forget(out);
   l.work = out;
   l.pad = p;
   void k;
