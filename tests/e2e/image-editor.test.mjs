@@ -152,7 +152,8 @@ test('crop, a text, erasing, the model\'s background removal, undo and redo, the
     await click(session, '[data-ie="bg:find"]');
     await until(session, ed('return !!ed.sel()?.mask && !ed.busy;'), 'the subject', 60000);
     await expectSoon(() => session.execute('return document.querySelector(".ie-layer.sel .ie-lmeta").textContent;'), '400 × 300 px · subject', 'the layer has a subject');
-    assert.equal((await selectedPixel(session, 290, 150))[3], 0, 'the blue background is removed');
+    // The test model answers the picture's red channel, a little above zero for blue.
+    assert.ok((await selectedPixel(session, 380, 150))[3] < 60, 'the blue background is removed');
     assert.ok((await selectedPixel(session, 200, 150))[3] > 200, 'the red subject stays');
 
     // Undo takes the subject away, redo brings it back.
@@ -169,8 +170,8 @@ test('crop, a text, erasing, the model\'s background removal, undo and redo, the
       return { type: r.type, name: r.name, w: r.w, h: r.h, note: r.note,
         corner: await window.__h.pixel(r.blob, 1, 150), centre: await window.__h.pixel(r.blob, 150, 150) };
     }`);
-    assert.deepEqual({ ...saved, corner: saved.corner[3], centre: saved.centre.slice(0, 3) },
-      { type: 'image/png', name: 'Logo (edited)', w: 300, h: 300, note: '', corner: 0, centre: [255, 0, 0] });
+    assert.deepEqual({ ...saved, corner: saved.corner[3] < 60, centre: saved.centre.slice(0, 3) },
+      { type: 'image/png', name: 'Logo (edited)', w: 300, h: 300, note: '', corner: true, centre: [255, 0, 0] });
     assert.ok(saved.centre[3] > 200, 'the subject is kept');
     assert.equal(await session.execute('return !!document.querySelector("dialog.ie");'), false, 'the dialog is gone');
 
@@ -207,12 +208,14 @@ test('bad pictures: too large, an SVG without size, a corrupt file', async (t) =
 
 test('Escape gives way in order, trimming without transparent edges, and the size notes', async (t) => {
   await withApp(t, {}, async ({ session }) => {
-    // Noise does not compress: a 300 x 300 picture is far over a 60 KB limit as PNG.
+    // A grainy ramp: about 180 KB as PNG, under 20 KB as JPEG.
     const noisy = `() => window.__h.png(300, 300, (g) => {
       const img = g.createImageData(300, 300);
       let s = 7;
-      for (let i = 0; i < img.data.length; i++) { s = (s * 1103515245 + 12345) >>> 0; img.data[i] = s >>> 24; }
-      for (let i = 3; i < img.data.length; i += 4) img.data[i] = 255;
+      for (let i = 0; i < img.data.length; i += 4) {
+        for (let k = 0; k < 3; k++) { s = (Math.imul(s, 1103515245) + 12345) >>> 0; img.data[i + k] = ((i / 4) % 300) * 2 / 3 + k * 20 + (s >>> 24) % 16; }
+        img.data[i + 3] = 255;
+      }
       g.putImageData(img, 0, 0);
     })`;
     await openOn(session, noisy, { maxBytes: 60000 });
@@ -244,9 +247,8 @@ test('Escape gives way in order, trimming without transparent edges, and the siz
     await openOn(session, noisy, { maxBytes: 60000 });
     await click(session, '[data-ie="save"]');
     await until(session, 'return window.__edit !== undefined;', 'the saved result', 30000);
-    const opaque = await session.execute('const r = window.__edit; return [r.type, r.note, r.blob.size <= 60000];');
-    assert.equal(opaque[2], true, 'within the limit');
-    assert.ok(opaque[0] === 'image/jpeg' ? opaque[1] === 'It was saved as JPG to stay under 59 KB.' : /^It was made smaller \(\d+ × \d+\) to stay under 59 KB\.$/.test(opaque[1]), opaque.join(' '));
+    assert.deepEqual(await session.execute('const r = window.__edit; return [r.type, r.note, r.w, r.blob.size <= 60000];'),
+      ['image/jpeg', 'It was saved as JPG to stay under 59 KB.', 300, true]);
 
     // A transparent one: WebP where the web view writes it, else a smaller PNG.
     await openOn(session, noisy, { maxBytes: 60000 });

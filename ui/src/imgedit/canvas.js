@@ -68,7 +68,8 @@ export function loadImage(url) {
  */
 export async function toCanvas(url, type) {
   const img = await loadImage(url);
-  const { w, h } = loadSize(img.naturalWidth, img.naturalHeight, type);
+  const [nw, nh] = String(type ?? '').includes('svg') ? await svgSize(url, img) : [img.naturalWidth, img.naturalHeight];
+  const { w, h } = loadSize(nw, nh, type);
   const c = newCanvas(w, h);
   const ctx = ctxOf(c);
   ctx.imageSmoothingEnabled = true;
@@ -79,6 +80,28 @@ export async function toCanvas(url, type) {
     throw new Error(UNREADABLE);
   }
   return c;
+}
+
+/**
+ * The size an SVG states: its width and height, else its view box; [0, 0] when it states none.
+ * The web view answers a sizeless SVG with the default 300 x 150 of any replaced element, which
+ * is not the picture's own size.
+ */
+async function svgSize(url, img) {
+  let text;
+  try {
+    text = await (await fetch(url)).text();
+  } catch {
+    return [img.naturalWidth, img.naturalHeight];
+  }
+  const root = /<svg\b[^>]*>/i.exec(text)?.[0] ?? '';
+  const attr = (name) => new RegExp(`\\s${name}\\s*=\\s*["']([^"']*)["']`, 'i').exec(root)?.[1];
+  const length = (v) => (v && !v.trim().endsWith('%') ? parseFloat(v) : NaN);
+  const [w, h] = [length(attr('width')), length(attr('height'))];
+  if (w > 0 && h > 0) return [img.naturalWidth || w, img.naturalHeight || h];
+  const box = (attr('viewBox') ?? '').trim().split(/[\s,]+/).map(Number);
+  if (box.length === 4 && box[2] > 0 && box[3] > 0) return [box[2], box[3]];
+  return [0, 0];
 }
 
 // One canvas for measuring text, made on first use.

@@ -215,6 +215,9 @@ class Editor {
     // Escape is the dialog's cancel: the key handler decides what it ends, never the dialog.
     d.addEventListener('cancel', (e) => e.preventDefault());
     d.addEventListener('click', (e) => this.onClick(e));
+    // A row of the layer list is chosen as it is pressed: leaving a field may redraw the list
+    // before the click would arrive.
+    d.addEventListener('pointerdown', (e) => this.onRowPress(e));
     d.addEventListener('change', (e) => this.onField(e, true));
     d.addEventListener('input', (e) => this.onField(e, false));
     d.addEventListener('focusout', (e) => {
@@ -766,11 +769,17 @@ class Editor {
     this.editText(true);
   }
 
+  /**
+   * Puts the cursor into the text field. From a pointer press it waits a turn: the press's own
+   * default would otherwise take the focus back to the dialog.
+   */
   editText(selectAll = true) {
-    const field = this.q('[data-f=text]');
-    if (!field) return;
-    field.focus();
-    if (selectAll) field.select();
+    setTimeout(() => {
+      const field = this.q('[data-f=text]');
+      if (!field) return;
+      field.focus();
+      if (selectAll) field.select();
+    }, 0);
   }
 
   // ---- shapes ------------------------------------------------------------------------------
@@ -1054,14 +1063,6 @@ class Editor {
     if (this.busy && b.dataset.ie !== 'cancel') return;
     if (b.dataset.tool) return this.setTool(b.dataset.tool);
     const act = b.dataset.ie;
-    if (b.dataset.layer && !act) {
-      const l = this.layers.find((x) => x.id === Number(b.dataset.layer));
-      if (!l) return;
-      const keep = { text: l.kind === 'text', shape: l.kind === 'shape', paint: l.kind === 'paint', erase: true, restore: true, bg: true, adjust: true }[this.s.tool];
-      if (!keep) this.s.tool = 'move';
-      this.select(l.id);
-      return;
-    }
     if (!act) return;
     const [name, arg] = act.split(':');
     const acts = {
@@ -1081,6 +1082,17 @@ class Editor {
     };
     acts[name]?.();
     if (!this.closed && name !== 'cancel' && name !== 'save') this.d.focus();
+  }
+
+  onRowPress(e) {
+    const row = e.target.closest?.('[data-layer]');
+    if (!row || e.target.closest('button') || this.busy || e.button !== 0) return;
+    if (row.dataset.layer === 'canvas') return this.canvasAction('select');
+    const l = this.layers.find((x) => x.id === Number(row.dataset.layer));
+    if (!l) return;
+    const keep = { text: l.kind === 'text', shape: l.kind === 'shape', paint: l.kind === 'paint', erase: true, restore: true, bg: true, adjust: true }[this.s.tool];
+    if (!keep) this.s.tool = 'move';
+    this.select(l.id);
   }
 
   setOption(key, v) {
@@ -1113,7 +1125,7 @@ class Editor {
       l.name = el.value.split('\n')[0].slice(0, 40) || 'Text';
       this.redrawSpec(l);
       this.drawStage();
-      if (done) this.drawLayers();
+      if (!done) this.drawLayers();
       return;
     }
     if (group === 'pos') {
@@ -1698,7 +1710,7 @@ class Editor {
         <button type="button" class="ie-ib" data-ie="layer:lock" data-id="${x.id}" title="${x.locked ? 'Unlock' : 'Lock'} ${esc(x.name)}" aria-label="${x.locked ? 'Unlock' : 'Lock'} ${esc(x.name)}">${icon(x.locked ? 'lock' : 'lock-open')}</button></div>`;
     }).join('');
     const bgText = !this.s.bg ? 'transparent' : this.s.bg === '#ffffff' ? 'white' : this.s.bg;
-    html += `${rows}<div class="ie-layer${this.s.canvasSel ? ' sel' : ''}" data-layer="canvas" data-ie="canvas:select"><span class="ie-ticon">${icon('frame')}</span><div class="ie-ltext"><div class="ie-lname">Canvas</div><div class="ie-lmeta">${this.s.W} × ${this.s.H} px · ${esc(bgText)}</div></div></div>`;
+    html += `${rows}<div class="ie-layer${this.s.canvasSel ? ' sel' : ''}" data-layer="canvas"><span class="ie-ticon">${icon('frame')}</span><div class="ie-ltext"><div class="ie-lname">Canvas</div><div class="ie-lmeta">${this.s.W} × ${this.s.H} px · ${esc(bgText)}</div></div></div>`;
     box.innerHTML = html;
     for (const c of box.querySelectorAll('canvas[data-thumb]')) {
       const x = this.layers.find((y) => y.id === Number(c.dataset.thumb));
