@@ -31,7 +31,7 @@ try {
     const layer = photo(4000, 3000);
     const blob = await new Promise((r) => layer.toBlob(r, 'image/png'));
     window.__tarnwickTest.openScreen('image-editor', { url: URL.createObjectURL(blob), name: 'Photo', type: 'image/png', families: ['Tarnwick Sans'] });
-    while (!TarnwickImageEditor.openEditor()) await new Promise((r) => setTimeout(r, 20));
+    while (!globalThis.TarnwickImageEditor?.openEditor()) await new Promise((r) => setTimeout(r, 20));
     const ed = TarnwickImageEditor.openEditor();
     ed.setTool('paint');
 
