@@ -1,8 +1,9 @@
 // The image editor in the real program's web view: a brush stroke of 200 dabs on a 4000 x 3000
-// layer (each dab as the pointer gives it, and the stage drawn after it), and encodeWithin of a
+// layer (the page's own time for each dab as the pointer gives it and for drawing the stage after
+// it; reading pixels back would wait for the compositor instead), and encodeWithin of a
 // 24-megapixel photo to 10 MB. Each is set against a floor measured in the same run on the same
-// pictures (the layer drawn once at the stage's size, the least a frame does; one JPEG encoding
-// of the whole picture), so a busy machine moves both. Prints medians; never fails. Needs a
+// pictures (one dab's square of pixels copied and read back on a canvas kept in memory; one JPEG
+// encoding of the whole picture), so a busy machine moves both. Prints medians; never fails. Needs a
 // display (Xvfb):
 //   DISPLAY=:97 TARNWICK_BIN=build/tarnwick node bench/e2e/imgedit.bench.mjs   (RUNS=n)
 import { startApp } from '../../tests/lib/app.mjs';
@@ -39,8 +40,9 @@ try {
     const dabs = [];
     const floors = [];
     const probe = document.createElement('canvas');
-    probe.width = ed.stage.width(); probe.height = ed.stage.height();
-    const pg = probe.getContext('2d');
+    probe.width = 4000; probe.height = 3000;
+    const pg = probe.getContext('2d', { willReadFrequently: true });
+    const size = ed.s.paint.size * 2 + 20;
     for (let run = 0; run < runs; run++) {
       const points = Array.from({ length: 200 }, (_, i) => ({ x: 200 + i * 18, y: 1500 + Math.sin(i / 9 + run) * 1000 }));
       ed.paintDown(points[0]);
@@ -48,11 +50,11 @@ try {
         const t0 = performance.now();
         ed.strokeTo(ed.gesture, points[i]);
         ed.base.draw();
-        pg.getImageData(0, 0, 1, 1);
         dabs.push(performance.now() - t0);
         const t1 = performance.now();
-        pg.drawImage(layer, 0, 0, probe.width, probe.height);
-        pg.getImageData(0, 0, 1, 1);
+        const [fx, fy] = [Math.round(points[i].x - size / 2), Math.round(points[i].y - size / 2)];
+        pg.drawImage(layer, fx, fy, size, size, fx, fy, size, size);
+        pg.getImageData(fx, fy, size, size);
         floors.push(performance.now() - t1);
         if (i % 20 === 0) await new Promise((r) => requestAnimationFrame(r));
       }
@@ -80,7 +82,7 @@ try {
     (e) => { window.__bench = { error: String(e?.message ?? e) }; });`, RUNS);
   const out = await until(app.session, 'return window.__bench;', 'the benchmark', 30 * 60000);
   if (out.error) throw new Error(out.error);
-  console.log(`brush stroke, 200 dabs on 4000 x 3000: median ${out.dab.toFixed(2)} ms per dab with the stage drawn`
+  console.log(`brush stroke, 200 dabs on 4000 x 3000: median ${out.dab.toFixed(2)} ms per dab with the stage drawn, page time`
     + ` (floor ${out.dabFloor.toFixed(2)} ms, ratio ${(out.dab / out.dabFloor).toFixed(2)}; target under 16 ms)`);
   console.log(`encodeWithin 6000 x 4000 to 10 MB: median ${out.enc.toFixed(0)} ms (one JPEG encoding ${out.jpeg.toFixed(0)} ms,`
     + ` ratio ${(out.enc / out.jpeg).toFixed(2)}); result ${JSON.stringify(out.result)}`);
