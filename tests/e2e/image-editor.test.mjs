@@ -273,3 +273,25 @@ test('Escape gives way in order, trimming without transparent edges, and the siz
     assert.equal(await session.execute('return window.__edit;'), null);
   });
 });
+
+test('the canvas: scaling everything halves layers and texts; turning a full-canvas photo turns the canvas', async (t) => {
+  await withApp(t, {}, async ({ session }) => {
+    await openOn(session, '() => window.__h.png(2000, 1000, (g) => { g.fillStyle = "#3a7"; g.fillRect(0, 0, 2000, 1000); })');
+    await session.execute(ed('ed.setTool("text"); ed.textDown({ x: 100, y: 500 }, { x: 0, y: 0 }); ed.gesture = null;'));
+    const before = await session.execute(ed('return ed.layers[1].spec.size;'));
+    await click(session, '[data-tool="canvas"]');
+    await click(session, '[data-ie="set:s.sizeMode"][data-v="scale"]');
+    await session.execute('const f = document.querySelector(\'[data-f="s.cw"]\'); f.value = "1000"; f.dispatchEvent(new Event("input", { bubbles: true }));');
+    assert.equal(await session.execute('return document.querySelector(\'[data-f="s.ch"]\').value;'), '500', 'proportions kept');
+    await click(session, '[data-ie="canvas:apply"]');
+    await expectSoon(() => sizeText(session), '1000 × 500 px', 'the new size');
+    assert.deepEqual(await session.execute(ed('const [a, b] = ed.layers; return [a.node.scaleX, a.node.scaleY, b.spec.size, b.node.scaleX];')),
+      [0.5, 0.5, before / 2, 1], 'the picture halves; the text is drawn again at half its size');
+
+    // A layer covering the whole landscape canvas turns it to portrait; a smaller one does not.
+    await session.execute(ed('ed.s.sel = ed.layers[0].id; ed.layerOp("rotate-right");'));
+    await expectSoon(() => sizeText(session), '500 × 1000 px', 'the canvas turns with the photo');
+    await session.execute(ed('ed.s.sel = ed.layers[1].id; ed.layerOp("rotate-right");'));
+    assert.equal(await sizeText(session), '500 × 1000 px', 'turning the text leaves the canvas');
+  });
+});

@@ -701,7 +701,7 @@ class Editor {
     if (this.stage && ['erase', 'restore', 'paint'].includes(this.s.tool) && evt.target instanceof Node && this.stage.container().contains(evt.target)) {
       const p = this.canvasPoint(evt);
       const size = this.s.tool === 'paint' ? this.s.paint.size : this.s.brush;
-      this.cursor.setAttrs({ x: p.x, y: p.y, radius: size / 2 / this.zoom, visible: true });
+      this.cursor.setAttrs({ x: p.x, y: p.y, radius: size / 2, visible: true });
       this.top.batchDraw();
     }
     if (!g) return;
