@@ -295,3 +295,71 @@ test('the canvas: scaling everything halves layers and texts; turning a full-can
     assert.equal(await sizeText(session), '500 × 1000 px', 'turning the text leaves the canvas');
   });
 });
+
+test('subject looks: effects grow the drawing, the blur is reused, framing, erasing the mask and keeping it plain', async (t) => {
+  await withApp(t, {}, async ({ session }) => {
+    // A stand-in for the model: a disc in the middle of a 64 x 64 mask.
+    await session.evaluate(PAGE_HELPERS);
+    await session.execute(`window.__h.discMask = async () => {
+      const m = document.createElement('canvas'); m.width = 64; m.height = 64;
+      const g = m.getContext('2d'); g.fillStyle = '#000'; g.fillRect(0, 0, 64, 64);
+      g.fillStyle = '#fff'; g.beginPath(); g.arc(32, 32, 16, 0, Math.PI * 2); g.fill();
+      return m;
+    };`);
+    await session.execute('(async () => window.__h.open(await window.__h.disc(), { removeBackground: window.__h.discMask }))();');
+    await until(session, 'return !!globalThis.TarnwickImageEditor?.openEditor();', 'the editor');
+    await click(session, '[data-tool="bg"]');
+    await click(session, '[data-ie="bg:find"]');
+    await until(session, ed('return !!ed.sel()?.mask && !ed.busy;'), 'the subject');
+    const layer = () => session.execute(ed(`const l = ed.sel();
+      return { w: l.work.width, h: l.work.height, pad: l.pad, centre: { x: l.node.x, y: l.node.y } };`));
+    const look = (key, value) => session.execute(ed(`const f = document.querySelector('[data-f="look.' + arguments[0] + '"]');
+      f.value = String(arguments[1]); f.dispatchEvent(new Event('change', { bubbles: true }));`), key, value);
+
+    await look('outline', 30);
+    await until(session, ed('return ed.sel().pad === 30 && !ed.busy;'), 'the outline drawn');
+    const outlined = await layer();
+    assert.deepEqual([outlined.w, outlined.h, outlined.centre], [460, 360, { x: 200, y: 150 }], 'the drawing grows, the picture stays');
+
+    await click(session, '[data-ie="bg:mode"][data-v="keep"]');
+    await until(session, ed('return ed.sel().look.bg === "keep" && !ed.busy;'), 'the background kept');
+    assert.deepEqual((({ w, h, pad }) => [w, h, pad])(await layer()), [400, 300, 0], 'with the background kept the picture\'s edge cuts the effects');
+
+    // Blur, colour, blur again: the second blur is the kept one.
+    await click(session, '[data-ie="bg:mode"][data-v="blur"]');
+    await until(session, ed('return ed.sel().look.bg === "blur" && !ed.busy;'), 'the blur');
+    await session.execute(ed('window.__blur = ed.sel().cache.blur;'));
+    await click(session, '[data-ie="bg:mode"][data-v="colour"]');
+    await until(session, ed('return ed.sel().look.bg === "colour" && !ed.busy;'), 'the colour');
+    await click(session, '[data-ie="bg:mode"][data-v="blur"]');
+    await until(session, ed('return ed.sel().look.bg === "blur" && !ed.busy;'), 'the blur again');
+    assert.equal(await session.execute(ed('return ed.sel().cache.blur === window.__blur;')), true, 'the blur is reused');
+
+    // Framing with no margin, square: the canvas is the subject box's longer side.
+    await click(session, '[data-ie="bg:mode"][data-v="remove"]');
+    await until(session, ed('return ed.sel().look.bg === "remove" && !ed.busy;'), 'the background removed');
+    await look('outline', 0);
+    await until(session, ed('return ed.sel().pad === 0 && !ed.busy;'), 'no outline');
+    await session.execute(ed('ed.s.margin = 0; ed.s.square = true; ed.drawPanel();'));
+    await click(session, '[data-ie="bg:frame"]');
+    const side = await until(session, ed('const [w, h] = [ed.s.W, ed.s.H]; return w !== 400 && [w, h];'), 'the framed canvas');
+    assert.equal(side[0], side[1], 'square');
+    // The mask's disc, stretched over 400 x 300, is 200 px wide and 150 px high.
+    assert.ok(Math.abs(side[0] - 200) <= 8, `the square's side is the box's longer side: ${side[0]}`);
+
+    // Erase on the subject changes the mask; kept plain, it looks the same; Restore then brings the picture back.
+    await click(session, '[data-tool="erase"]');
+    const centre = await session.execute(ed('const l = ed.sel(); return [l.node.x, l.node.y];'));
+    await drag(session, [[centre[0] - 10, centre[1]], [centre[0] + 10, centre[1]]]);
+    await until(session, ed('return !ed.gesture && !ed.busy;'), 'the stroke');
+    await until(session, ed('const l = ed.sel(); return l.work.getContext("2d").getImageData(l.work.width / 2, l.work.height / 2, 1, 1).data[3] < 20;'), 'the erased subject');
+    const shown = await session.execute(ed('const l = ed.sel(); return Array.from(l.work.getContext("2d").getImageData(0, 0, l.work.width, l.work.height).data.filter((_, i) => i % 4 === 3)).join(",");'));
+    await click(session, '[data-tool="bg"]');
+    await click(session, '[data-ie="bg:plain"]');
+    await until(session, ed('return !ed.sel().mask;'), 'the plain picture');
+    assert.equal(await session.execute(ed('const l = ed.sel(); return Array.from(l.work.getContext("2d").getImageData(0, 0, l.work.width, l.work.height).data.filter((_, i) => i % 4 === 3)).join(",");')), shown, 'what was shown is kept');
+    await click(session, '[data-tool="restore"]');
+    await drag(session, [[centre[0] - 10, centre[1]], [centre[0] + 10, centre[1]]]);
+    await until(session, ed('const l = ed.sel(); const d = l.work.getContext("2d").getImageData(l.work.width / 2, l.work.height / 2, 1, 1).data; return d[3] === 255 && d[0] === 255;'), 'the picture restored');
+  });
+});
