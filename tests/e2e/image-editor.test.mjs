@@ -139,6 +139,17 @@ test('crop, a text, erasing, the model\'s background removal, undo and redo, the
     await (await session.find('[data-f="text"]')).type('Hello');
     await expectSoon(async () => (await layerNames(session))[0], 'Hello', 'the text layer is named by its words');
     assert.deepEqual(await session.execute(ed('return ed.layers.map((l) => l.kind);')), ['image', 'text']);
+    // The letters typed in one visit of the field are one undo step; a second visit is another.
+    await session.execute('document.querySelector("dialog.ie").focus();');
+    await (await session.find('[data-f="text"]')).type(' world');
+    const words = () => session.execute(ed('return ed.layers[1]?.spec.text ?? null;'));
+    await expectSoon(words, 'Hello world', 'the second visit typed');
+    await session.execute(ed('ed.undo();'));
+    await expectSoon(words, 'Hello', 'one undo takes the second visit back');
+    await session.execute(ed('ed.undo();'));
+    await expectSoon(words, 'Your text', 'the next takes the whole first visit back');
+    await session.execute(ed('ed.redo(); ed.redo(); document.querySelector("dialog.ie").focus();'));
+    await expectSoon(words, 'Hello world', 'redone');
 
     // Erase the image's top left corner (canvas 0..30): the image layer's own pixels there go.
     await click(session, '.ie-layer[data-layer]:nth-child(3)');
