@@ -1,7 +1,8 @@
 // The way into the image editor, for the screens that open it (the media library): the opener
 // "image-editor" loads the editor's libraries and the editor itself on first use, then opens it
 // on one picture and answers its result ({ blob, type, name, w, h, note }) or null. A result is
-// kept in the library with saveEdited, as a new image that names the one it came from.
+// kept in the library with "image-editor-save", as a new image that names the one it came from.
+// "image-editor-load" only loads it, for its picture operations (ops, mask) on their own.
 import { command } from '../../data/bridge.js';
 import { loadScript } from '../../data/scripts.js';
 import { today } from '../../rules/helpers.js';
@@ -37,4 +38,4 @@ export async function saveEdited(result, info) {
   return command('media_add', bytes, { headers: { 'x-info': header, 'x-day': today() } });
 }
 
-registerOpeners({ 'image-editor': openImageEditor, 'image-editor-save': saveEdited });
+registerOpeners({ 'image-editor': openImageEditor, 'image-editor-save': saveEdited, 'image-editor-load': loadEditor });
