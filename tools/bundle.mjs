@@ -106,8 +106,12 @@ for (const [name, globalName] of BUNDLES) {
 checkOwnership(inputsByBundle);
 
 // Vendor libraries that ship as scripts of their own, each behind its global.
-const VENDOR_BUNDLES = [['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit']];
-for (const [entry, file, globalName] of VENDOR_BUNDLES) {
+// A row's loader table lets a library's style sheet travel inside its script as text.
+const VENDOR_BUNDLES = [
+  ['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit'],
+  ['tools/vendor/imgedit-libs.mjs', 'imgedit-libs.min.js', 'TarnwickImageLibs', { '.css': 'text' }],
+];
+for (const [entry, file, globalName, loader] of VENDOR_BUNDLES) {
   await esbuild.build({
     entryPoints: [path.join(root, entry)],
     outfile: path.join(out, file),
@@ -118,6 +122,7 @@ for (const [entry, file, globalName] of VENDOR_BUNDLES) {
     legalComments: 'eof',
     logLevel: 'warning',
     globalName,
+    ...(loader && { loader }),
   });
 }
 
@@ -140,7 +145,16 @@ for (const folder of STATIC_FOLDERS) copyTree(path.join(root, 'ui', folder), pat
 
 // Files taken from npm packages at build time (fonts, vendor bundles, licence texts).
 for (const rowsFile of ['font-files.mjs', 'vendor-files.mjs']) {
-  for (const { from, to } of await optionalRows(rowsFile)) copyFile(path.join(root, from), path.join(out, to));
+  for (const { from, to } of await optionalRows(rowsFile)) {
+    if (!Array.isArray(from)) {
+      copyFile(path.join(root, from), path.join(out, to));
+      continue;
+    }
+    // One script made of several packages carries their licence texts in one file, each under
+    // the name of its package.
+    const texts = from.map((file) => `${path.basename(path.dirname(file))}\n\n${fs.readFileSync(path.join(root, file), 'utf8').trim()}\n`);
+    fs.writeFileSync(path.join(out, to), texts.join('\n\n'));
+  }
 }
 
 // Built-in template packages: each design folder under ui/templates/ ships as one zip.

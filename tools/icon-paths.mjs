@@ -153,22 +153,31 @@ function lucideVersion() {
   return pkg.version;
 }
 
-/** The source of the virtual module: the path table and the licence notice esbuild keeps. */
-export async function iconModule() {
-  const paths = iconPaths(await listedNames());
+// The image editor draws its tool rail from icons of its own, shipped in its own script so the
+// page's set stays small.
+export const EDITOR_NAMES_FILE = path.join(ROOT, 'ui', 'src', 'imgedit', 'editor', 'icon-names.js');
+export const EDITOR_VIRTUAL_ID = 'tarnwick:editor-icon-paths';
+
+/** The source of a virtual module: the path table and the licence notice esbuild keeps. */
+export async function iconModule(file = NAMES_FILE) {
+  const paths = iconPaths(await listedNames(file));
   return `/*! Lucide icons from lucide-static ${lucideVersion()}, ISC licence: see icons.LICENSE. */\n`
     + `export const PATHS = ${JSON.stringify(paths)};\n`;
 }
 
-/** esbuild plugin that answers `import { PATHS } from 'tarnwick:icon-paths'`. */
+/**
+ * esbuild plugin that answers `import { PATHS } from 'tarnwick:icon-paths'` (the page's set) and
+ * 'tarnwick:editor-icon-paths' (the image editor's).
+ */
 export function iconPathsPlugin() {
+  const files = { [VIRTUAL_ID]: NAMES_FILE, [EDITOR_VIRTUAL_ID]: EDITOR_NAMES_FILE };
   return {
     name: 'icon-paths',
     setup(build) {
-      build.onResolve({ filter: /^tarnwick:icon-paths$/ }, () => ({ path: VIRTUAL_ID, namespace: 'icon-paths' }));
-      build.onLoad({ filter: /.*/, namespace: 'icon-paths' }, async () => {
+      build.onResolve({ filter: /^tarnwick:(editor-)?icon-paths$/ }, (args) => ({ path: args.path, namespace: 'icon-paths' }));
+      build.onLoad({ filter: /.*/, namespace: 'icon-paths' }, async (args) => {
         try {
-          return { contents: await iconModule(), loader: 'js', resolveDir: ROOT, watchFiles: [NAMES_FILE] };
+          return { contents: await iconModule(files[args.path]), loader: 'js', resolveDir: ROOT, watchFiles: [files[args.path]] };
         } catch (e) {
           return { errors: [{ text: e.message }] };
         }

@@ -1,5 +1,6 @@
 // Files copied from pinned npm packages into the page's folder at build time: {from, to} rows,
-// `from` relative to the repository, `to` relative to the built page.
+// `from` relative to the repository (several files are joined into one), `to` relative to the
+// built page.
 export default [
   { from: 'node_modules/lucide-static/LICENSE', to: 'icons.LICENSE' },
   { from: 'node_modules/pdf-lib/dist/pdf-lib.min.js', to: 'pdf-lib.min.js' },
@@ -11,4 +12,8 @@ export default [
   { from: 'node_modules/grapesjs/dist/grapes.min.js', to: 'grapes.min.js' },
   { from: 'node_modules/grapesjs/dist/css/grapes.min.css', to: 'grapes.min.css' },
   { from: 'node_modules/grapesjs/LICENSE', to: 'grapes.LICENSE' },
+  {
+    from: ['konva', 'cropperjs', 'pica', 'multimath', 'glur'].map((name) => `node_modules/${name}/LICENSE`),
+    to: 'imgedit-libs.LICENSE',
+  },
 ];

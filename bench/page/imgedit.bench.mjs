@@ -4,7 +4,7 @@
 // Also growing a mask, refining one at mask size, and encodeWithin's decision loop on a
 // 24-megapixel picture to 10 MB with a stand-in encoder. Prints medians; never fails.
 //   node bench/page/imgedit.bench.mjs        (RUNS=n for more or fewer runs)
-import { ops, mask as M } from '../../ui/src/imgedit/index.js';
+import { ops, mask as M } from '../../ui/src/imgedit/ops.js';
 
 const RUNS = Number(process.env.RUNS || 9);
 const [W, H] = [4000, 3000];

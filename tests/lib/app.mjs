@@ -222,6 +222,5 @@ export async function withApp(t, options, fn) {
     throw e;
   } finally {
     await app.stop();
-    if (made) fs.rmSync(made.root, { recursive: true, force: true });
   }
 }

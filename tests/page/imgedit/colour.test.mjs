@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops } from '../../../ui/src/imgedit/index.js';
+import { ops } from '../../../ui/src/imgedit/ops.js';
 import { alphaRows, pictureOf, pixelAt, rowsOf, solid } from './support.mjs';
 
 const CLEAR = [0, 0, 0, 0];

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops } from '../../../ui/src/imgedit/index.js';
+import { ops } from '../../../ui/src/imgedit/ops.js';
 
 // Every character 10 px wide at any font; the plan must not care how widths are found.
 const measure = (font, line) => line.length * 10;

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops, ENCODE_TRIES, MOST_SHRINKS } from '../../../ui/src/imgedit/index.js';
+import { ops, ENCODE_TRIES, MOST_SHRINKS } from '../../../ui/src/imgedit/ops.js';
 
 const [PNG, WEBP, JPEG] = ['image/png', 'image/webp', 'image/jpeg'];
 

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops, mask as M } from '../../../ui/src/imgedit/index.js';
+import { ops, mask as M } from '../../../ui/src/imgedit/ops.js';
 import { maskOf, maskRows, pictureOf, rowsOf, solid } from './support.mjs';
 
 // A 3 x 2 picture whose pixels are told apart by their red channel.

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops } from '../../../ui/src/imgedit/index.js';
+import { ops } from '../../../ui/src/imgedit/ops.js';
 import { pictureOf, rowsOf, solid } from './support.mjs';
 
 const PAIR = pictureOf([[[100, 100, 100, 255], [200, 100, 50, 128]]]);

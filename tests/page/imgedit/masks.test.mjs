@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops, mask as M } from '../../../ui/src/imgedit/index.js';
+import { ops, mask as M } from '../../../ui/src/imgedit/ops.js';
 import { maskOf, maskRows, pictureOf, randomMaskBytes, rowsOf, withSeed } from './support.mjs';
 
 // Straight from the definitions, one pixel at a time: the references the fast ways must match.

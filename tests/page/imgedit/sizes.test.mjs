@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ops, mask as M, MASK_SIDE, MAX_SIDE } from '../../../ui/src/imgedit/index.js';
+import { ops, mask as M, MASK_SIDE, MAX_SIDE } from '../../../ui/src/imgedit/ops.js';
 
 test('pictures load at their size, SVGs enlarged, the long side capped', () => {
   const rows = [

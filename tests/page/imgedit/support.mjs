@@ -1,7 +1,7 @@
 // Helpers for the pixel and mask tests: small pictures and masks from literals, pixels read back
 // as tuples, and seeded random masks.
 
-import { ops, mask as M } from '../../../ui/src/imgedit/index.js';
+import { ops, mask as M } from '../../../ui/src/imgedit/ops.js';
 import { seeded, testSeed } from '../engine/support.mjs';
 
 export { seeded, testSeed };

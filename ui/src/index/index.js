@@ -18,6 +18,7 @@ import { start } from './shell/start.js';
 import { S } from './state.js';
 import { closeTab, closeTabs, openEditor, showTab, stepTab } from './shell/tabs.js';
 import { registerView } from './shell/views.js';
+import { openScreen } from './shell/navigate.js';
 
 export { registerActions, registerSubmits, onChange, onInput, registerEditor, registerView, LOADERS, RENDER_STEPS };
 

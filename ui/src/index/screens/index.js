@@ -10,3 +10,4 @@ import './data-dialog/actions.js';
 import './people/actions.js';
 import './activity/actions.js';
 import './builder/actions.js';
+import './image-editor/actions.js';
