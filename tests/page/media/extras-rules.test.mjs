@@ -34,20 +34,20 @@ test('a batch says how many backgrounds it removed, what failed and what a stop 
   assert.deepEqual([1, 3].map(batchStartLabel), ['Remove the background', 'Remove 3 backgrounds']);
   const cases = [
     [{ made: 3, existed: 0, failures: [], left: 0 }, 'Remove 3', {
-      title: '3 backgrounds removed', lines: ['The new images are in the library, named “… (no background)”. The originals are unchanged.'], failHead: '',
+      title: '3 backgrounds removed', result: 'The new images are in the library, named “… (no background)”. The originals are unchanged.', failHead: '', stopped: '',
     }],
     [{ made: 0, existed: 1, failures: ['Cat: the model found no subject in it'], left: 2 }, 'one existed, one failed, two left', {
       title: 'One background removed',
-      lines: ['1 result was in the library already. The originals are unchanged.', 'Stopped: 2 images were not done.'],
-      failHead: 'One image could not be done:',
+      result: '1 result was in the library already. The originals are unchanged.',
+      failHead: 'One image could not be done:', stopped: 'Stopped: 2 images were not done.',
     }],
     [{ made: 0, existed: 0, failures: ['a: x', 'b: y'], left: 1 }, 'nothing done', {
-      title: 'No backgrounds removed', lines: ['Stopped: one image was not done.'], failHead: '2 images could not be done:',
+      title: 'No backgrounds removed', result: '', failHead: '2 images could not be done:', stopped: 'Stopped: one image was not done.',
     }],
   ];
   for (const [run, name, want] of cases) {
     const got = batchSummary(run);
-    assert.deepEqual({ title: got.title, lines: got.lines, failHead: got.failHead }, want, name);
+    assert.deepEqual({ title: got.title, result: got.result, failHead: got.failHead, stopped: got.stopped }, want, name);
     assert.deepEqual(got.failures, run.failures);
   }
 });

@@ -50,23 +50,23 @@ export const extraTemplateId = (path) => `extra:${lastPart(path).replace(/\.zip$
 export const batchStartLabel = (n) => `Remove ${n === 1 ? 'the background' : countText(n, 'background')}`;
 
 /**
- * The summary of a batch run: {title, lines, failures, failHead}.
- * made: results saved as new images; existed: results that were in the library already;
- * failures: "name: error" texts; left: images not done because the run was stopped.
+ * The summary of a batch run: {title, result, failHead, failures, stopped} ("" for a part that
+ * does not apply). made: results saved as new images; existed: results that were in the library
+ * already; failures: "name: error" texts; left: images not done because the run was stopped.
  */
 export function batchSummary({ made, existed, failures, left }) {
   const done = made + existed;
   const title = done === 0 ? 'No backgrounds removed' : done === 1 ? 'One background removed' : `${countText(done, 'background')} removed`;
-  const lines = [];
+  let result = '';
   if (done) {
     const where = existed
       ? `${countText(existed, 'result')} ${existed === 1 ? 'was' : 'were'} in the library already.`
       : 'The new images are in the library, named “… (no background)”.';
-    lines.push(`${where} The originals are unchanged.`);
+    result = `${where} The originals are unchanged.`;
   }
   const failHead = failures.length
     ? `${failures.length === 1 ? 'One image' : countText(failures.length, 'image')} could not be done:`
     : '';
-  if (left) lines.push(`Stopped: ${left === 1 ? 'one image was' : `${countText(left, 'image')} were`} not done.`);
-  return { title, lines, failures: [...failures], failHead };
+  const stopped = left ? `Stopped: ${left === 1 ? 'one image was' : `${countText(left, 'image')} were`} not done.` : '';
+  return { title, result, failHead, failures: [...failures], stopped };
 }
