@@ -59,7 +59,7 @@ export async function loadExtraTemplates() {
   return out;
 }
 
-/** What to redraw after an install, beside the page (the Data dialog when it is open). */
+/** What to draw again after an install beside the page: installed(fromDataDialog). */
 export const EXTRAS_HOOKS = { installed: () => {} };
 
 /**
@@ -68,6 +68,8 @@ export const EXTRAS_HOOKS = { installed: () => {} };
  */
 export async function installExtras(file) {
   if (!file) return;
+  // The question takes the dialog's place; the Data dialog comes back with the new package in it.
+  const fromDataDialog = Boolean(document.querySelector('dialog[open] #extras-file'));
   if (!(await ask(`Install ${file.name}?`, 'The extras are kept beside the app, replacing any installed before. A large package takes a moment.', 'Install'))) return;
   toast('Installing the extras…');
   try {
@@ -76,7 +78,7 @@ export async function installExtras(file) {
     await loadExtras();
     toast(`Installed. ${extrasText(S.extras)}`);
     render();
-    EXTRAS_HOOKS.installed();
+    EXTRAS_HOOKS.installed(fromDataDialog);
   } catch (e) {
     if (!lockedError(e)) toast(`Could not install the extras: ${errText(e)}`);
   }

@@ -8,9 +8,9 @@ import { hasOpener, openScreen } from '../../shell/navigate.js';
 LOADERS.extras = loadExtras;
 LOADERS.extraTemplates = loadExtraTemplates;
 
-// The Data dialog is drawn again after an install when it is the dialog on show.
-EXTRAS_HOOKS.installed = () => {
-  if (document.querySelector('dialog[open] #extras-file') && hasOpener('data-dialog')) openScreen('data-dialog');
+// The Data dialog the install was started from shows again, with the new package.
+EXTRAS_HOOKS.installed = (fromDataDialog) => {
+  if (fromDataDialog && hasOpener('data-dialog')) openScreen('data-dialog');
 };
 
 registerActions('extras', {
