@@ -16,7 +16,19 @@ const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
 const withIssuer = () => makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
-const toastIs = (session, text) => until(session, 'return document.getElementById("toast")?.textContent === arguments[0];', `the message "${text}"`, 20000, text);
+/** Waits for the message at the bottom to read text; a timeout names the message shown instead. */
+async function toastIs(session, text, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let shown = '';
+  while (Date.now() < end) {
+    shown = await session.execute('return document.getElementById("toast")?.textContent ?? "";').catch(() => '');
+    if (shown === text) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.equal(shown, text, 'the message at the bottom');
+}
+const searchFor = (session, text) => session.execute(`const el = document.getElementById('m-search');
+  el.value = arguments[0]; el.dispatchEvent(new Event('input', { bubbles: true })); return 1;`, text);
 const images = (session) => session.execute('return (window.__tarnwickTest.S.media?.images ?? []).map((m) => ({ id: m.id, name: m.name, tags: m.tags, w: m.w, h: m.h, from: m.from ?? "" }));');
 
 // In the page: files made there, by kind. A photo of w × h (JPEG, noisy so it is large), a small
@@ -112,7 +124,7 @@ test('three dropped pictures: thumbnails, a rename and tags, one picked as the l
     await typeInto(session, '#md-tags', 'logo, red');
     await click(session, '#md-go');
     await toastIs(session, 'Saved.');
-    await typeInto(session, '#m-search', 'logo');
+    await searchFor(session, 'logo');
     await until(session, 'return document.querySelectorAll(".mcard").length === 1 && document.querySelector(".mcard .mname").textContent.includes("Company seal");', 'the search by tag');
 
     // Pick it as the issuer's logo, save, and print the invoice.
@@ -141,6 +153,7 @@ test('three dropped pictures: thumbnails, a rename and tags, one picked as the l
     await click(session, '[data-act="dlg-cancel"]');
 
     // An unused one is deleted into backups/media.
+    await searchFor(session, '');
     const wave = list.find((m) => m.name === 'wave').id;
     await click(session, `[data-media-id="${wave}"] [data-act="media-del"]`);
     await click(session, '[data-ask="yes"]');

@@ -245,11 +245,13 @@ export async function imageSize(blob) {
   }
 }
 
+const tooLarge = () => new Error(`it is larger than ${mbText(mediaMax())} MB`);
+
 /** Adds picture bytes to the library; resolves to the record (with existed when it was there). */
 export async function mediaAddBytes(bytes, info) {
   const type = sniffImage(bytes);
   if (!type) throw new Error('that is not an image the app can use. Use PNG, JPG, SVG, WebP or GIF');
-  if (bytes.length > mediaMax()) throw new Error(`it is larger than ${mbText(mediaMax())} MB`);
+  if (bytes.length > mediaMax()) throw tooLarge();
   const size = await imageSize(new Blob([bytes], { type }));
   const c = call();
   if (!c) throw new Error(NEEDS_APP);
@@ -291,6 +293,8 @@ export async function mediaUpload(files, { private: priv = false, tags = [], qui
   const problems = [];
   for (const file of files) {
     try {
+      // A file over the limit is refused before it is read into memory.
+      if (file.size > mediaMax()) throw tooLarge();
       const bytes = new Uint8Array(await file.arrayBuffer());
       const rec = await mediaAddBytes(bytes, { name: fileTitle(file?.name), private: keepPrivate, tags });
       if (rec?.existed) existed += 1;
