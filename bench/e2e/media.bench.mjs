@@ -3,12 +3,14 @@
 // The floor, measured in the same run, is the same first screen over a library of 20 pictures
 // that were not loaded yet, so the ratio is what the library's size costs. Needs a display:
 //   DISPLAY=:95 TARNWICK_BIN=build/tarnwick node bench/e2e/media.bench.mjs [count]
+import fs from 'node:fs';
 import { makeAppFolder, startApp } from '../../tests/lib/app.mjs';
 
 const COUNT = Number(process.argv[2] ?? 2000);
 const RUNS = 7;
 
-const app = await startApp(makeAppFolder());
+const folder = makeAppFolder();
+const app = await startApp(folder);
 try {
   const { session } = app;
   const end = Date.now() + 60000;
@@ -16,13 +18,15 @@ try {
     if (Date.now() > end) throw new Error('The page did not load.');
     await new Promise((r) => setTimeout(r, 100));
   }
-  // The library: small distinct PNGs added through the media command, as uploads add them.
+  // The library: small distinct PNGs added through the media command, as uploads add them; a
+  // hundred per call, so no call meets the driver's script time-out.
   const t0 = Date.now();
-  await session.evaluate(`async (count) => {
+  for (let from = 0; from < COUNT; from += 100) {
+    await session.evaluate(`async (from, count) => {
     const c = document.createElement('canvas');
     c.width = 64; c.height = 48;
     const g = c.getContext('2d');
-    for (let i = 0; i < count; i++) {
+    for (let i = from; i < count; i++) {
       g.fillStyle = 'hsl(' + (i * 37 % 360) + ', 70%, ' + (30 + i % 40) + '%)';
       g.fillRect(0, 0, 64, 48);
       g.fillStyle = '#fff';
@@ -30,7 +34,8 @@ try {
       const bytes = new Uint8Array(await (await new Promise((r) => c.toBlob(r, 'image/png'))).arrayBuffer());
       await window.__TARNWICK__.invoke('media_add', bytes, { headers: { 'x-info': JSON.stringify({ name: 'Picture ' + i, w: 64, h: 48 }), 'x-day': '2026-01-01' } });
     }
-  }`, COUNT);
+  }`, from, Math.min(COUNT, from + 100));
+  }
   console.log(`library of ${COUNT} pictures made in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 
   // One first screen: the page drawn from a fresh library list (nothing loaded), then polled until
@@ -68,4 +73,5 @@ try {
   console.log(`ratio: ${(f / base).toFixed(2)}`);
 } finally {
   await app.stop();
+  fs.rmSync(folder.root, { recursive: true, force: true });
 }

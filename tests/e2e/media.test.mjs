@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { strToU8, zipSync } from 'fflate';
-import { makeAppFolder, withApp } from '../lib/app.mjs';
+import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
 import { click, typeInto, until } from '../lib/page-actions.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
@@ -225,5 +225,64 @@ test('extras from a zip: a refused zip changes nothing; a good one brings its sa
     await click(session, '[data-act="media-samples"]');
     await toastIs(session, '1 image added.');
     assert.deepEqual((await images(session)).map((m) => [m.name, m.tags]), [['Red dot', ['sample']]]);
+  });
+});
+
+/** Starts the page again; the native side keeps who is signed in. */
+async function reloadSignedIn(session) {
+  await session.execute('location.reload(); return 1;');
+  await until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the page signed in', 20000);
+}
+
+test('a protected folder: private images, sharing one for a logo, an editor without the media right, a lock during an upload', { timeout: 300000 }, async (t) => {
+  await withApp(t, { folder: withIssuer() }, async ({ session }) => {
+    await loaded(session);
+    await session.evaluate('() => window.__tarnwickTest.persist()');
+    await invoke(session, 'vault_setup', { name: 'Ann Admin', password: 'harbour lights 42' });
+    await reloadSignedIn(session);
+
+    // The admin keeps a new image private, then picks it as the logo: it is shared first.
+    await session.execute('location.hash = "media"; return 1;');
+    await click(session, '#m-private');
+    await drop(session, [['png', 'Secret.png', 80, 40]]);
+    await toastIs(session, '1 image added, private.');
+    const [secret] = await session.execute('return window.__tarnwickTest.S.media.images.map((m) => ({ id: m.id, private: m.private }));');
+    assert.equal(secret.private, true);
+    await session.execute('location.hash = "issuers"; return 1;');
+    await click(session, '.icard [data-act="issuer-edit"].btn');
+    await click(session, '[data-act="issuer-logo"]');
+    await click(session, `.mpick[data-pick="${secret.id}"]`);
+    await click(session, '#mp-use');
+    await until(session, 'return document.querySelector("dialog[open] h2")?.textContent === "Share Secret?";', 'the question to share it');
+    await click(session, '[data-ask="yes"]');
+    const shared = await until(session, `const S = window.__tarnwickTest.S;
+      const m = S.media.images.find((x) => 'media:' + x.id === S.idraft?.logo);
+      return m && !m.private ? m.id : null;`, 'the shared image as the logo');
+    assert.notEqual(shared, secret.id, 'sharing gives the image its shared id');
+    await click(session, '[data-act="issuer-save"]');
+    await until(session, 'return window.__tarnwickTest.S.issuers[0].logo === arguments[0];', 'the saved logo', 15000, `media:${shared}`);
+
+    // An editor without the right to change shared images: new images stay private, shared ones can't be deleted.
+    const rights = await session.execute('return Object.fromEntries(TarnwickEngine.RIGHTS.map((r) => [r, r === "manageClients"]));');
+    await invoke(session, 'vault_add_person', { name: 'Ed Editor', role: 'editor', issuers: 'all', rights, password: 'temporary 123' });
+    const ed = (await invoke(session, 'vault_people', {})).people.find((p) => p.name === 'Ed Editor');
+    await invoke(session, 'vault_lock', { reason: 'button' });
+    await invoke(session, 'vault_unlock', { person: ed.id, password: 'temporary 123' });
+    await invoke(session, 'vault_change_password', { current: 'temporary 123', password: 'my own words 456' });
+    await reloadSignedIn(session);
+    await session.execute('location.hash = "media"; return 1;');
+    await until(session, 'const box = document.getElementById("m-private"); return box?.checked && box.disabled;', 'the private box kept on');
+    assert.equal(await session.execute(`return !!document.querySelector('[data-media-id="${shared}"] [data-act="media-del"]');`), false);
+    await drop(session, [['png', 'Mine.png', 50, 50]]);
+    await toastIs(session, '1 image added, private.');
+
+    // Locked behind the page's back: the next upload adds nothing and asks to sign in again.
+    const count = await session.execute('return window.__tarnwickTest.S.media.images.length;');
+    await invoke(session, 'vault_lock', { reason: 'button' });
+    await drop(session, [['png', 'Late.png', 30, 30]]);
+    await until(session, 'return document.body.classList.contains("locked") && !!document.querySelector("#lk-form[data-mode=\\"signin\\"]");', 'the sign-in card');
+    await invoke(session, 'vault_unlock', { person: ed.id, password: 'my own words 456' });
+    const after = await invoke(session, 'media_list', {});
+    assert.equal(after.images.length, count, 'nothing was added while locked');
   });
 });
