@@ -222,10 +222,14 @@ function watch(img) {
   watcher.observe(img);
 }
 
+/** Thumbnails loaded at once under a root: about a first screen of them; the rest wait to come into view. */
+const FIRST_THUMBS = 24;
+
 /** Gives every unfilled img[data-media] under root its picture: thumbnails (data-thumb) as they come into view. */
 export function fillMedia(root = document) {
+  let thumbs = 0;
   for (const img of root.querySelectorAll('img[data-media]:not([src]):not([data-filling])')) {
-    if (img.hasAttribute('data-thumb')) {
+    if (img.hasAttribute('data-thumb') && ++thumbs > FIRST_THUMBS) {
       img.dataset.filling = '1';
       watch(img);
     } else fillOne(img);
@@ -327,3 +331,20 @@ export function mediaUses(id) {
 }
 
 export const mediaUseText = (id) => useText(mediaUses(id));
+
+/**
+ * Where every image is used, in one pass over the issuers and invoices (the Media page asks for
+ * all of them at once): id → {issuers, invoices, open, any}.
+ */
+export function mediaUsesAll() {
+  const map = new Map();
+  const entry = (id) => {
+    if (!map.has(id)) map.set(id, { issuers: [], invoices: 0, open: false, any: true });
+    return map.get(id);
+  };
+  for (const iss of S.issuers) for (const id of E.mediaRefs(iss)) entry(id).issuers.push(iss);
+  for (const inv of S.invoices) for (const id of E.mediaRefs(inv?.issuer)) entry(id).invoices += 1;
+  for (const d of openDrafts()) for (const id of E.mediaRefs(d)) entry(id).open = true;
+  const none = Object.freeze({ issuers: [], invoices: 0, open: false, any: false });
+  return { get: (id) => map.get(id) ?? none };
+}

@@ -9,12 +9,13 @@ import { addSamples } from '../../data/extras.js';
 import { LOADERS } from '../../data/load.js';
 import { pastedName } from '../../rules/media-rules.js';
 import { onChange, onInput, registerActions, registerSubmits } from '../../shell/actions.js';
-import { appEl } from '../../shell/dom.js';
+import { $, appEl } from '../../shell/dom.js';
 import { keepCaret } from '../../shell/events.js';
 import { dialogOpen } from '../../shell/keyboard.js';
 import { LOCK_HOOKS } from '../../shell/lock.js';
 import { registerOpeners } from '../../shell/navigate.js';
 import { MEDIA } from '../../shell/previews.js';
+import { applyRights } from '../../shell/rights.js';
 import { RENDER_STEPS, go, render } from '../../shell/screen.js';
 import { registerView } from '../../shell/views.js';
 import { S } from '../../state.js';
@@ -22,7 +23,9 @@ import { batchBackgrounds } from './batch.js';
 import { mediaDelete, mediaDialog, mediaSave, moveLogos } from './details.js';
 import { editMedia } from './edit.js';
 import { pickForIssuer, pickMedia } from './picker.js';
-import { MEDIA_VIEW_HOOKS, mediaPrivateNow, viewMedia } from './view.js';
+import {
+  MEDIA_VIEW_HOOKS, mediaPrivateNow, moreCards, resetCards, viewMedia,
+} from './view.js';
 
 const { NO_NEED } = E;
 
@@ -31,7 +34,36 @@ MEDIA.ready = mediaReady;
 MEDIA.url = mediaUrl;
 LOCK_HOOKS.forgetMedia = forgetMedia;
 MEDIA_VIEW_HOOKS.batch = true;
-RENDER_STEPS.after.push((root) => fillMedia(root));
+RENDER_STEPS.after.push((root) => {
+  fillMedia(root);
+  watchMore();
+});
+
+/** Adds the next cards to the grid. */
+function showMore() {
+  const grid = $('m-grid');
+  if (!grid || S.view !== 'media') return;
+  const { markup, more } = moreCards();
+  const at = grid.lastElementChild;
+  grid.insertAdjacentHTML('beforeend', String(markup));
+  for (let el = at ? at.nextElementSibling : grid.firstElementChild; el; el = el.nextElementSibling) {
+    applyRights(el);
+    fillMedia(el);
+  }
+  if (!more) $('m-more')?.remove();
+}
+
+let moreWatcher = null;
+/** Adds more cards by themselves once the end of the grid comes near the window. */
+function watchMore() {
+  const end = $('m-more');
+  if (!end || typeof IntersectionObserver !== 'function') return;
+  moreWatcher?.disconnect();
+  moreWatcher = new IntersectionObserver((entries) => {
+    if (entries.some((e) => e.isIntersecting)) showMore();
+  }, { rootMargin: '600px' });
+  moreWatcher.observe(end);
+}
 
 registerView('media', viewMedia);
 registerOpeners({ 'media-pick': pickMedia, 'issuer-logo-pick': pickForIssuer, 'media-details': mediaDialog });
@@ -50,14 +82,16 @@ registerActions('media', {
   'media-edit': { need: NO_NEED, run: ({ v }) => mediaDialog(v) },
   'media-del': { need: 'write', run: ({ v }) => mediaDelete(v) },
   'media-open-editor': { need: 'write', run: ({ v }) => editMedia(v) },
-  'media-filter': { need: NO_NEED, run: ({ v }) => { S.mfilter = v; render(); } },
-  'media-tag': { need: NO_NEED, run: ({ v }) => { S.mq = v; render(); } },
+  'media-filter': { need: NO_NEED, run: ({ v }) => { S.mfilter = v; resetCards(); render(); } },
+  'media-tag': { need: NO_NEED, run: ({ v }) => { S.mq = v; resetCards(); render(); } },
+  'media-more': { need: NO_NEED, run: () => showMore() },
   'media-clear': {
     need: NO_NEED,
     run: ({ event }) => {
       event?.preventDefault();
       S.mq = '';
       S.mfilter = 'all';
+      resetCards();
       render();
     },
   },
@@ -72,6 +106,7 @@ onChange((el) => el.id === 'm-file', (el) => upload([...el.files]));
 onChange((el) => el.id === 'm-private', (el) => { S.mprivate = el.checked; });
 onInput((el) => el.id === 'm-search', (el) => {
   S.mq = el.value;
+  resetCards();
   keepCaret(el, render);
 });
 

@@ -7,14 +7,14 @@ import {
   MEDIA_ACCEPT, MEDIA_FILTERS, countText, mbText, mediaFacts, mediaMatches, mediaOrder, searchWords, useText,
 } from '../../rules/media-rules.js';
 import { E } from '../../modules.js';
-import { canPrivate, mediaImages, mediaMax, mediaMay, mediaUses } from '../../data/media.js';
+import { canPrivate, mediaImages, mediaMax, mediaMay, mediaUsesAll } from '../../data/media.js';
 import { may } from '../../shell/rights.js';
 import { emptyCard, icon, loadingCard, notes } from '../../shell/view-parts.js';
 import { S } from '../../state.js';
 
 /** A picture of the library: an img filled later from its "media:" reference; thumb for a small copy. */
 export function mediaImg(id, alt, thumb = true) {
-  return html`<img data-media="${E.mediaRef(id)}"${attr('data-thumb', thumb)} alt="${alt}" loading="lazy" decoding="async">`;
+  return html`<img data-media="${E.mediaRef(id)}"${attr('data-thumb', thumb)} alt="${alt}">`;
 }
 
 const lockMark = () => html`<span class="lockdot" title="Private: only you see this image" aria-label="Private: only you see this image"></span>`;
@@ -53,7 +53,7 @@ function filtersShown(images) {
 /** The images the page shows: filtered and searched, in library order; with the filter in force. */
 export function shownImages() {
   const images = mediaImages();
-  const uses = new Map(images.map((m) => [m.id, mediaUses(m.id)]));
+  const uses = mediaUsesAll();
   const filters = filtersShown(images);
   const filter = filters.find(([v]) => v === S.mfilter) ?? filters[0];
   const words = searchWords(S.mq);
@@ -94,6 +94,24 @@ function header(hasImages, hooks) {
   </div></div>`;
 }
 
+/**
+ * Cards drawn at first and added at a time as the grid's end comes into view: a library of
+ * thousands draws its first screen without laying out every card.
+ */
+export const CARD_STEP = 40;
+let cardsShown = CARD_STEP;
+
+/** Back to the first cards (a new search or filter starts at the top). */
+export const resetCards = () => { cardsShown = CARD_STEP; };
+
+/** The markup of the next cards, and whether more are left after them; advances the count. */
+export function moreCards() {
+  const { list, uses } = shownImages();
+  const next = list.slice(cardsShown, cardsShown + CARD_STEP);
+  cardsShown += next.length;
+  return { markup: html`${next.map((m) => mediaCard(m, uses.get(m.id)))}`, more: cardsShown < list.length };
+}
+
 /** What other screens add to the page: whether batch removal is there. */
 export const MEDIA_VIEW_HOOKS = { batch: false };
 
@@ -120,7 +138,10 @@ export function viewMedia() {
   } else if (!list.length) {
     body = html`<div class="card empty"><span>No images match${S.mq && ` “${S.mq}”`}</span><p><a href="#media" data-act="media-clear">Show all images</a></p></div>`;
   } else {
-    body = html`<div class="mgrid" id="m-grid">${list.map((m) => mediaCard(m, uses.get(m.id)))}</div>`;
+    const first = list.slice(0, Math.max(cardsShown, CARD_STEP));
+    cardsShown = first.length;
+    body = html`<div class="mgrid" id="m-grid">${first.map((m) => mediaCard(m, uses.get(m.id)))}</div>
+      ${first.length < list.length && html`<div class="mmore" id="m-more"><button type="button" class="btn" data-act="media-more">Show more images</button></div>`}`;
   }
   return html`${notes()}${head}${S.media.error && html`<div class="note" role="alert">${icon('triangle-alert')}<span>${S.media.error}</span></div>`}${logosNote()}${chips}${hint}${body}`;
 }
