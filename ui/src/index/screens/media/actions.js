@@ -34,6 +34,15 @@ MEDIA.ready = mediaReady;
 MEDIA.url = mediaUrl;
 LOCK_HOOKS.forgetMedia = forgetMedia;
 MEDIA_VIEW_HOOKS.batch = true;
+// The Media page shown without a library (after a lock forgot it) reads it and draws again.
+let reading = null;
+RENDER_STEPS.before.push(() => {
+  if (S.view !== 'media' || !S.loaded || S.media || reading) return;
+  reading = loadMedia().finally(() => {
+    reading = null;
+    if (S.view === 'media' && S.media) render();
+  });
+});
 RENDER_STEPS.after.push((root) => {
   fillMedia(root);
   watchMore();
