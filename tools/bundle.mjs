@@ -66,10 +66,28 @@ function copyTree(from, to) {
 fs.rmSync(out, { recursive: true, force: true });
 fs.mkdirSync(out, { recursive: true });
 
+/**
+ * Throws when a source file went into more than one bundle: each module owns its files, and the
+ * others reach them through its global, so a writer or a table is never shipped twice.
+ */
+function checkOwnership(inputsByBundle) {
+  const owner = new Map();
+  for (const [bundle, inputs] of inputsByBundle) {
+    for (const input of inputs) {
+      if (!input.startsWith('ui/src/')) continue;
+      if (owner.has(input)) {
+        throw new Error(`${input} is bundled into both ${owner.get(input)}.js and ${bundle}.js; a bundle reaches another bundle's files through its global only.`);
+      }
+      owner.set(input, bundle);
+    }
+  }
+}
+
+const inputsByBundle = new Map();
 for (const [name, globalName] of BUNDLES) {
   const entry = path.join(root, 'ui', 'src', name, 'index.js');
   if (!fs.existsSync(entry)) continue;
-  await esbuild.build({
+  const { metafile } = await esbuild.build({
     entryPoints: [entry],
     outfile: path.join(out, `${name}.js`),
     bundle: true,
@@ -78,10 +96,14 @@ for (const [name, globalName] of BUNDLES) {
     minify: true,
     legalComments: 'eof',
     logLevel: 'warning',
+    metafile: true,
+    absWorkingDir: root,
     plugins: [iconPathsPlugin(), vendorGlobalsPlugin()],
     ...(globalName && { globalName }),
   });
+  inputsByBundle.set(name, Object.keys(metafile.inputs));
 }
+checkOwnership(inputsByBundle);
 
 // Vendor libraries that ship as scripts of their own, each behind its global.
 const VENDOR_BUNDLES = [['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit']];

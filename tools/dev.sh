@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-APT_PACKAGES=(build-essential cmake pkg-config git clang libargon2-dev zlib1g-dev
+APT_PACKAGES=(build-essential cmake pkg-config git clang libargon2-dev libutf8proc-dev zlib1g-dev
   libwebkit2gtk-4.1-dev libsodium-dev nlohmann-json3-dev libbrotli-dev libzip-dev libx11-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver poppler-utils)
@@ -56,7 +56,7 @@ case "${1:-}" in
     exec ./build/tarnwick ;;
   test)
     install_packages; install_node_modules; build
-    with_display ctest --test-dir build --output-on-failure -j4 ;;
+    with_display ctest --test-dir build --output-on-failure -j5 ;;
   *)
     echo "usage: tools/dev.sh start|test" >&2; exit 2 ;;
 esac

@@ -40,7 +40,7 @@ try {
     const out = {};
     out.draw = median(Array.from({ length: runs }, () => time(() => T.render())));
     const filters = ['issued', 'overdue', 'paid', 'draft', 'all'];
-    out.filter = median(Array.from({ length: runs }, (_, i) => time(() => click('[data-act="filter"][data-v="' + filters[i % 5] + '"]'))));
+    out.filter = median(Array.from({ length: runs }, (_, i) => time(() => click('[data-act="invoice-filter"][data-v="' + filters[i % 5] + '"]'))));
     const search = document.getElementById('search');
     const keys = ['C', 'Cl', 'Cli', 'Clie', 'Clien', 'Client', 'Client ', 'Client 1', 'Client 12', ''];
     out.search = median(Array.from({ length: runs }, (_, i) => time(() => {

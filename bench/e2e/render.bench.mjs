@@ -11,7 +11,7 @@ const issuer = { ...ISSUER, template: { ...ISSUER.template, id: `builtin:${desig
 const app = await startApp();
 try {
   const run = (lines, runs, mode) => app.session.evaluate(`async (design, inv, iss, runs, mode) => {
-    const R = TarnwickRender, T = TarnwickTemplates, E = TarnwickEngine;
+    const R = TarnwickRender, T = TarnwickTemplates;
     const entry = T.unpack(new Uint8Array(await (await fetch('templates/' + design + '.zip')).arrayBuffer()), fflate);
     const fonts = await R.fonts();
     await R.render(entry, inv, iss, { fonts });
@@ -27,7 +27,7 @@ try {
         // One field changed, as an editor keystroke does: render again and draw every page.
         const changed = { ...inv, notes: inv.notes + ' ' + i };
         const r = await R.render(entry, changed, iss, { fonts });
-        r.pages.forEach((p) => E.toSvg(p, 'Invoice'));
+        r.pages.forEach((p) => R.toSvg(p, 'Invoice'));
         pages = r.pages.length;
       }
       times.push(performance.now() - t0);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "median.hpp"
 #include "media/media_id.hpp"
 #include "media/media_paths.hpp"
 #include "media/media_store.hpp"
@@ -16,17 +15,17 @@
 #include "shared/os.hpp"
 #include "vault/signin.hpp"
 #include "vault/test_vault.hpp"
+#include "median.hpp"
 
 namespace fs = std::filesystem;
 using tarnwick::json::Json;
+using tarnwick::bench::median_ms;
 namespace media = tarnwick::media;
 
 namespace {
 
 constexpr int runs = 25;
 constexpr int images = 2000;
-
-double median_ms(const std::function<void()>& step) { return tarnwick::bench::median_ms(runs, step); }
 
 // Records as the add command makes them, with names and tags of a usual length.
 std::vector<Json> library() {
@@ -49,7 +48,7 @@ std::vector<Json> library() {
 }
 
 double list_ms(const media::MediaContext& context) {
-    return median_ms([&] {
+    return median_ms(runs, [&] {
         auto answer = media::media_list_answer(context);
         if (!answer) std::fprintf(stderr, "media_list failed: %s\n", answer.error().message.c_str());
         else (void)tarnwick::json::dump_compact(*answer);
@@ -66,10 +65,10 @@ int main() {
     const media::MediaContext plain{tmp / "plain", nullptr};
     if (!media::media_save_index(plain, media::MediaScope::shared(), records, "")) return 1;
     const fs::path index = media::media_plain_index_path(plain.folder);
-    const double floor = median_ms([&] {
+    const double floor = median_ms(runs, [&] {
         auto bytes = tarnwick::files::read_all(index);
-        const Json parsed = Json::parse(bytes.value.begin(), bytes.value.end(), nullptr, false);
-        if (parsed.is_discarded()) std::fprintf(stderr, "the index is not JSON\n");
+        const Json parsed = bytes ? Json::parse(bytes->begin(), bytes->end(), nullptr, false) : Json();
+        if (!parsed.is_object()) std::fprintf(stderr, "the index is not JSON\n");
     });
     const double plain_ms = list_ms(plain);
 

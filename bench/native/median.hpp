@@ -1,4 +1,4 @@
-// The median wall-clock time of a step run several times, for the benchmarks of this folder.
+// The one timing rule of the native benchmarks: the median wall time of `runs` calls, in ms.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 
 namespace tarnwick::bench {
 
-/// Runs `step` `runs` times and gives the median time in milliseconds.
 inline double median_ms(int runs, const std::function<void()>& step) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

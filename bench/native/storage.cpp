@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "median.hpp"
 #include "main/storage.hpp"
+#include "median.hpp"
 
 namespace fs = std::filesystem;
+using tarnwick::bench::median_ms;
 
 namespace {
 
@@ -32,8 +33,6 @@ std::string make_workspace() {
     text += "    {}\n  ]\n}\n";
     return text;
 }
-
-double median_ms(const std::function<void()>& step) { return tarnwick::bench::median_ms(runs, step); }
 
 void plain_write(const fs::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -56,12 +55,12 @@ int main() {
     const fs::path folder = pattern;
     const std::string workspace = make_workspace();
 
-    const double copy_ms = median_ms([&] { plain_write(folder / "copy.json", workspace); });
-    const double save_ms = median_ms([&] {
+    const double copy_ms = median_ms(runs, [&] { plain_write(folder / "copy.json", workspace); });
+    const double save_ms = median_ms(runs, [&] {
         auto answer = tarnwick::main::save_data_in(folder, workspace, "2026-09-28");
         if (answer.kind != tarnwick::webview::Answer::Kind::json) std::fprintf(stderr, "%s\n", answer.error.c_str());
     });
-    const double load_ms = median_ms([&] {
+    const double load_ms = median_ms(runs, [&] {
         auto answer = tarnwick::main::load_data_in(folder);
         if (answer.kind != tarnwick::webview::Answer::Kind::json) std::fprintf(stderr, "%s\n", answer.error.c_str());
     });

@@ -32,7 +32,6 @@ namespace {
 
 constexpr std::size_t part_bytes = 20 * 1024 * 1024;
 
-
 // A vault with one admin, made at the settings every real vault gets.
 std::string make_vault(const fs::path& folder) {
     SignInState keys;

@@ -11,7 +11,7 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool holds_file(const fs::path& path) {
     const auto entry = files::examine(path);
-    return entry.ok() && entry.value.is_file;
+    return entry.ok() && entry->is_file;
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ std::optional<fs::path> resolve_extras_file(const fs::path& folder, std::string_
         // Examined without following links: every step must be a real folder, the last a file.
         const auto entry = files::examine(path);
         if (!entry.ok()) return std::nullopt;
-        if (end == relative.size()) return entry.value.is_file ? std::optional<fs::path>(path) : std::nullopt;
-        if (!entry.value.is_folder) return std::nullopt;
+        if (end == relative.size()) return entry->is_file ? std::optional<fs::path>(path) : std::nullopt;
+        if (!entry->is_folder) return std::nullopt;
         start = end + 1;
     }
 }

@@ -22,7 +22,7 @@ std::mutex& install_lock() {
     return lock;
 }
 
-std::string sentence(std::string_view head, int err) { return std::string(head) + files::error_text(err); }
+std::string sentence(std::string_view head, const Error& error) { return std::string(head) + files::error_text(error); }
 
 struct Package {
     std::string root;                  // "" for the zip's top
@@ -98,32 +98,32 @@ Result<Package> read_package(ZipReader& reader) {
 // flushed, so the package renamed into place is on disk whole.
 Result<void> stage(ZipReader& reader, const Package& package, const fs::path& staging) {
     (void)files::remove_tree(staging);   // a leftover of an install that was stopped
-    if (auto made = files::make_folders(staging); !made.ok()) return fail(sentence(msg::write_failed_head, made.err));
+    if (auto made = files::make_folders(staging); !made.ok()) return fail(sentence(msg::write_failed_head, made.error()));
     std::set<fs::path> folders{staging};
     for (std::size_t i : package.files) {
         const fs::path path = staging / relative_to_root(reader.entries()[i].name, package.root);
         for (fs::path folder = path.parent_path(); folder != staging && folders.insert(folder).second;)
             folder = folder.parent_path();
         if (auto made = files::make_folders(path.parent_path()); !made.ok())
-            return fail(sentence(msg::write_failed_head, made.err));
+            return fail(sentence(msg::write_failed_head, made.error()));
         auto bytes = reader.read(i);
         if (!bytes) return fail(std::string(msg::zip_damaged_head) + bytes.error().message);
         // A new file in a new folder: never through a link, never over another entry.
         if (auto written = files::write_new(path, *bytes, true); !written.ok())
-            return fail(sentence(msg::write_failed_head, written.err));
+            return fail(sentence(msg::write_failed_head, written.error()));
     }
     for (const fs::path& folder : folders)
-        if (auto synced = files::sync_folder(folder); !synced.ok()) return fail(sentence(msg::write_failed_head, synced.err));
+        if (auto synced = files::sync_folder(folder); !synced.ok()) return fail(sentence(msg::write_failed_head, synced.error()));
     return {};
 }
 
 // The old package moved aside and the new one renamed into its place, the old one put back when
 // the second step fails. Used where the file system cannot swap two folders in one step.
 Result<void> swap_by_renames(const fs::path& staging, const fs::path& target, const fs::path& old) {
-    if (auto moved = files::rename_over(target, old); !moved.ok()) return fail(sentence(msg::replace_failed_head, moved.err));
+    if (auto moved = files::rename_over(target, old); !moved.ok()) return fail(sentence(msg::replace_failed_head, moved.error()));
     if (auto placed = files::rename_over(staging, target); !placed.ok()) {
         (void)files::rename_over(old, target);
-        return fail(sentence(msg::install_failed_head, placed.err));
+        return fail(sentence(msg::install_failed_head, placed.error()));
     }
     return {};
 }
@@ -136,12 +136,13 @@ Result<void> swap_in(const fs::path& staging, const fs::path& target) {
     const fs::path old = parent / old_name;
     (void)files::remove_tree(old);
     const auto present = files::examine(target);
-    if (!present.ok() && !files::is_missing(present.err)) return fail(sentence(msg::replace_failed_head, present.err));
+    if (!present.ok() && !files::is_missing(present)) return fail(sentence(msg::replace_failed_head, present.error()));
     if (!present.ok()) {
         if (auto placed = files::rename_over(staging, target); !placed.ok())
-            return fail(sentence(msg::install_failed_head, placed.err));
+            return fail(sentence(msg::install_failed_head, placed.error()));
     } else if (auto swapped = files::exchange(staging, target); !swapped.ok()) {
-        if (swapped.err != EINVAL && swapped.err != ENOSYS) return fail(sentence(msg::replace_failed_head, swapped.err));
+        const int err = swapped.error().os_error;
+        if (err != EINVAL && err != ENOSYS) return fail(sentence(msg::replace_failed_head, swapped.error()));
         if (auto moved = swap_by_renames(staging, target, old); !moved) return moved;
         (void)files::remove_tree(old);
     }
@@ -160,7 +161,7 @@ Result<Installed> install_extras(const fs::path& target, std::span<const std::ui
     auto package = read_package(*reader);
     if (!package) return package.error();
     const fs::path parent = target.parent_path();
-    if (const auto place = files::examine(parent); !place.ok() || !place.value.is_folder)
+    if (const auto place = files::examine(parent); !place.ok() || !place->is_folder)
         return fail(std::string(msg::no_place));
     const fs::path staging = parent / staging_name;
     auto staged = stage(*reader, *package, staging);

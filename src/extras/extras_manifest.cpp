@@ -99,9 +99,9 @@ ManifestCheck parse_extras_manifest(std::span<const std::uint8_t> text, ExtrasMa
 Result<ExtrasManifest> read_extras_manifest(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / manifest_name;
     const auto bytes = files::read_all(path);
-    if (!bytes.ok()) return fail(files::could_not("read", path, bytes.err));
+    if (!bytes) return bytes.error();
     ExtrasManifest manifest;
-    switch (parse_extras_manifest(bytes.value, manifest)) {
+    switch (parse_extras_manifest(*bytes, manifest)) {
         case ManifestCheck::ok: return manifest;
         case ManifestCheck::not_json: return fail(std::string(msg::manifest_not_valid));
         case ManifestCheck::not_from_tarnwick: return fail(std::string(msg::not_from_tarnwick));
@@ -113,7 +113,7 @@ Json read_extras_status(const std::filesystem::path& folder) {
     const auto bytes = files::read_all(folder / manifest_name);
     if (!bytes.ok()) return not_installed(folder);
     ExtrasManifest manifest;
-    switch (parse_extras_manifest(bytes.value, manifest)) {
+    switch (parse_extras_manifest(*bytes, manifest)) {
         case ManifestCheck::ok:
             return Json{{"dir", folder.string()}, {"installed", true}, {"manifest", std::move(manifest.raw)}};
         case ManifestCheck::not_json: return not_installed(folder);

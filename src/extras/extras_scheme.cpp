@@ -72,7 +72,7 @@ SchemeAnswer serve_extras_file_in(const std::filesystem::path& folder, std::stri
     if (!file) return text_answer(404, msg::not_in_extras);
     auto bytes = files::read_all(*file);
     if (!bytes.ok()) return text_answer(500, msg::file_unreadable);
-    return extras_response(200, extras_content_type(relative), std::move(bytes.value));
+    return extras_response(200, extras_content_type(relative), std::move(*bytes));
 }
 
 SchemeAnswer serve_extras_file(std::string_view request_path) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "main/ai_commands.hpp"
 #include "main/answers.hpp"
 #include "main/extras_commands.hpp"
 #include "main/file_commands.hpp"

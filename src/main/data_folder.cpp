@@ -1,9 +1,9 @@
 #include "main/data_folder.hpp"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "shared/files.hpp"
+#include "shared/os.hpp"
 #include "shared/text.hpp"
 
 namespace tarnwick::main {
@@ -20,9 +20,8 @@ std::optional<std::string> environment(const char* name) {
 
 std::optional<fs::path> location_in(const fs::path& folder) {
     const auto bytes = files::read_all(folder / location_file_name);
-    if (!bytes.ok()) return std::nullopt;
-    return location_from_text(
-        std::string_view(reinterpret_cast<const char*>(bytes.value.data()), bytes.value.size()));
+    if (!bytes) return std::nullopt;
+    return location_from_text(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace
@@ -33,11 +32,7 @@ fs::path folder_of_executable(const std::optional<fs::path>& executable) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
-fs::path exe_folder() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return folder_of_executable(ec ? std::nullopt : std::optional<fs::path>(self));
-}
+fs::path exe_folder() { return folder_of_executable(executable_path()); }
 
 fs::path profile_folder(const EnvLookup& env) {
     if (auto profile = env("USERPROFILE")) return *profile;

@@ -1,5 +1,7 @@
 #include "main/file_commands.hpp"
 
+#include <algorithm>
+
 #include "main/answers.hpp"
 #include "main/args.hpp"
 #include "main/messages.hpp"
@@ -52,6 +54,19 @@ Result<void> require_person_in_protected_folder() {
     return {};
 }
 
+// `name` (valid UTF-8) within `max_file_name_bytes`: the part before its extension is cut at the
+// last character boundary that leaves room for the extension. An "extension" as long as half the
+// limit is no extension but part of the name, and is cut like the rest.
+std::string fit_name(std::string_view name) {
+    if (name.size() <= max_file_name_bytes) return std::string(name);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot >= max_file_name_bytes / 2) dot = name.size();
+    const std::string_view extension = name.substr(dot);
+    std::size_t keep = max_file_name_bytes - extension.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(name.substr(0, keep)) + std::string(extension);
+}
+
 }  // namespace
 
 std::string safe_file_name(std::string_view name) {
@@ -80,7 +95,7 @@ std::string safe_file_name(std::string_view name) {
     for (char c : rest)
         if (c != '.') without_dots += c;
     if (text::trim_unicode_space(without_dots).empty()) return std::string(default_pdf_name);
-    return std::string(rest);
+    return fit_name(rest);
 }
 
 std::string_view pdf_folder_name(const std::optional<std::string>& folder) {
@@ -93,10 +108,10 @@ webview::Answer cmd_save_pdf(const webview::Call& call) {
     auto place = read_pdf_request(call, true);
     if (!place) return error_answer(place.error());
     if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
-    if (auto made = files::make_folders(place->folder); !made.ok())
-        return error_answer(files::could_not("create", place->folder, made.err));
+    if (auto made = files::make_folders(place->folder); !made) return error_answer(made.error());
     // Written beside the target and renamed, so a failed rewrite keeps the earlier PDF.
-    if (auto written = files::write_file_replacing(place->folder / place->name, place->bytes); !written)
+    const fs::path path = place->folder / place->name;
+    if (auto written = files::write_file_atomic(path, place->bytes, files::TempName::appended_user_file); !written)
         return error_answer(written.error());
     return text_answer(place->name);
 }
@@ -112,8 +127,7 @@ webview::Answer cmd_show_pdf(const webview::Call& call) {
 
 webview::Answer cmd_show_data_folder(const webview::Call&) {
     const fs::path folder = services().data_folder();
-    if (auto made = files::make_folders(folder); !made.ok())
-        return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     if (auto shown = reveal_in_explorer(*services().os, folder, Reveal::open); !shown)
         return error_answer(shown.error());
     return webview::Answer::null();
@@ -126,10 +140,10 @@ webview::Answer cmd_export_file(const webview::Call& call) {
     if (!body) return error_answer(body.error());
     if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
     const fs::path folder = services().data_folder() / "Templates";
-    if (auto made = files::make_folders(folder); !made.ok())
-        return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     const fs::path path = folder / name;
-    if (auto written = files::write_file_replacing(path, *body); !written) return error_answer(written.error());
+    if (auto written = files::write_file_atomic(path, *body, files::TempName::appended_user_file); !written)
+        return error_answer(written.error());
     (void)reveal_in_explorer(*services().os, path, Reveal::select);   // the file is saved either way
     return text_answer(name);
 }
@@ -138,6 +152,10 @@ webview::Answer cmd_open_mail(const webview::Call& call) {
     auto url = args::text(call, "url");
     if (!url) return error_answer(url.error());
     if (!url->starts_with("mailto:")) return error_answer(msg::only_mailto);
+    // The link goes to the handler as one argument: a NUL would cut it there, and a line end or
+    // other control character is no part of a link the page makes (those are percent-encoded).
+    if (std::any_of(url->begin(), url->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return error_answer(msg::mail_link_control);
     if (auto opened = services().os->open_uri(*url); !opened)
         return error_answer(std::string(msg::mail_app_prefix) + opened.error().message);
     return webview::Answer::null();

@@ -14,6 +14,7 @@
 #include "media/media_lock.hpp"
 #include "vault/grants.hpp"
 #include "vault/keys.hpp"
+#include "vault/own_password.hpp"
 #include "vault/people.hpp"
 #include "vault/rights.hpp"
 #include "vault/rotation.hpp"
@@ -32,9 +33,6 @@ namespace msg {
 inline constexpr std::string_view last_admin = "Make someone else an admin first.";
 inline constexpr std::string_view own_admin_role = "You can't take away your own admin role.";
 inline constexpr std::string_view remove_yourself = "You can't remove yourself.";
-inline constexpr std::string_view recovery_password =
-    "The recovery key can't be changed here: create a new one instead.";
-inline constexpr std::string_view current_password_wrong = "The current password is not right.";
 }  // namespace msg
 
 namespace {
@@ -137,35 +135,10 @@ Answer cmd_vault_change_password(const Call& call) {
 
     Held held = hold();
     if (!held.state) return error_answer(msg::locked);
-    vault::SignInState& state = *held.state;
-    if (state.id == recovery_id) return error_answer(msg::recovery_password);
-    if (auto length = vault::check_password_length(password.text); !length) return take_error(length.error());
-    auto vault = vault::load_vault_trusted(held.folder, state);
-    if (!vault) return take_error(vault.error());
-    const vault::Argon2Settings kdf = kdf_of(*vault);
-    Json* entry = person_entry(*vault, state.id);
-    if (!entry) return error_answer(vault::msg::unknown_person);
-
-    auto salt = vault::vault_base64_decode(json::json_get_str(*entry, "salt"));
-    if (!salt) return take_error(salt.error());
-    auto keyring = vault::vault_base64_decode(json::json_get_str(*entry, "keyring"));
-    if (!keyring) return take_error(keyring.error());
-    auto password_key = vault::derive_password_key(current.text, *salt, kdf);
-    if (!password_key) return take_error(password_key.error());
-    auto opened = vault::aead_open_secret(*password_key, *keyring,
-                                          vault::as_view(vault::keyring_associated_data(state.id)));
-    password_key->wipe();
-    if (!opened) return error_answer(msg::current_password_wrong);
-    opened->wipe();
-
-    if (auto set = vault::set_password(*entry, state.person.secret.view(), state.admin_pub, password.text, kdf); !set)
-        return take_error(set.error());
-    (*entry)["mustChange"] = false;
-    // Salt, keyring and mustChange lie outside the signature: no admin key is needed.
-    if (auto saved = vault::save_vault(held.folder, *vault); !saved) return take_error(saved.error());
-    state.must_change = false;
-    log_activity(state, "password.change", "", Json::object());
-    return Answer::of_json(vault::signin_profile(state));
+    if (auto changed = vault::change_own_password(held.folder, *held.state, current.text, password.text); !changed)
+        return take_error(changed.error());
+    log_activity(*held.state, "password.change", "", Json::object());
+    return Answer::of_json(vault::signin_profile(*held.state));
 }
 
 // The person fields that adding and changing a person both take, read in the table's order.

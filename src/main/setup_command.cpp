@@ -31,8 +31,7 @@ vault::MediaSealing media_sealing() {
 
 webview::Answer setup_vault(const fs::path& folder, std::string_view name, std::string_view password,
                             const vault::MediaSealing& media) {
-    if (auto made = files::make_folders(folder); !made.ok())
-        return error_answer(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     auto switched = vault::switch_on(folder, name, password, media);
     if (!switched) return error_answer(switched.error());
     vault::SignInStatePtr& state = switched->state;

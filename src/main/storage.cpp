@@ -1,7 +1,5 @@
 #include "main/storage.hpp"
 
-#include <sys/stat.h>
-
 #include <condition_variable>
 #include <functional>
 #include <string>
@@ -12,6 +10,7 @@
 #include "main/messages.hpp"
 #include "main/services.hpp"
 #include "main/sign_in_lock.hpp"
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "shared/text.hpp"
 #include "vault/folder_state.hpp"
@@ -24,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace msg {
 inline constexpr std::string_view not_utf8 = "The file is not valid UTF-8 text.";
+inline constexpr std::string_view vault_missing =
+    "This data folder holds protected data, but its vault.json is missing: put it back from a copy to open the data.";
 }
 
 namespace {
@@ -51,41 +52,16 @@ webview::Answer save_protected(const fs::path& folder, std::string_view json, st
     return webview::Answer::of_json(std::move(answer));
 }
 
-// The day's copy of the file about to be replaced. Any failure only means no copy: the save
-// itself must not depend on it. An existing copy is never replaced, so it keeps the data from
-// before the day's first save.
-void backup_once_per_day(const fs::path& folder, const fs::path& workspace, std::string_view day) {
-    const std::string stamp = text::digits_and_dashes(day);
-    if (stamp.empty()) return;
-    const fs::path backups = folder / "backups";
-    const fs::path copy = backups / ("invoices-" + stamp + ".json");
-    if (auto existing = files::examine(copy); !(!existing.ok() && files::is_missing(existing.err))) return;
-    if (!files::make_folders(backups).ok()) return;
-    const auto bytes = files::read_all(workspace);
-    if (!bytes.ok()) return;
-    (void)files::write_new(copy, bytes.value);
+// A version of the file as the file layer sees it: nothing when it is not a regular file (links
+// followed, as reading does).
+std::optional<files::Entry> identity_of(const fs::path& file) {
+    auto entry = files::examine(file, files::Links::followed);
+    if (!entry || !entry->is_file) return std::nullopt;
+    return *entry;
 }
 
-// What tells one version of a file from another without reading it. A save replaces the file
-// (new inode); an edit in place changes the size or the change and modification times.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-               changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-std::optional<FileIdentity> identity_of(const fs::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+bool same_version(const std::optional<files::Entry>& a, const std::optional<files::Entry>& b) {
+    return a && b && a->same_version(*b);
 }
 
 }  // namespace
@@ -96,7 +72,7 @@ struct EarlyRead::State {
     bool finished = false;
     // Set once the read finished well; kept only while the file stays as it was read.
     std::optional<fs::path> file;
-    FileIdentity identity;
+    files::Entry identity;
     std::string text;
     std::shared_ptr<const webview::PreparedText> prepared;
 
@@ -112,14 +88,14 @@ namespace {
 // worthless, and the caller then reads again itself.
 void read_early(EarlyRead::State& state, const std::function<std::optional<fs::path>()>& locate) {
     std::optional<fs::path> file = locate();
-    std::optional<FileIdentity> before = file ? identity_of(*file) : std::nullopt;
+    std::optional<files::Entry> before = file ? identity_of(*file) : std::nullopt;
     std::string text;
     std::shared_ptr<const webview::PreparedText> prepared;
     bool good = false;
     if (before) {
         auto content = files::read_all_text(*file);
-        if (content.ok() && identity_of(*file) == before && text::is_valid_utf8(content.value)) {
-            text = std::move(content.value);
+        if (content && same_version(identity_of(*file), before) && text::is_valid_utf8(*content)) {
+            text = std::move(*content);
             prepared = std::make_shared<const webview::PreparedText>(webview::prepare_text(text));
             good = true;
         }
@@ -180,7 +156,8 @@ std::optional<webview::Answer> EarlyRead::take(const fs::path& file) {
     if (!state) return std::nullopt;
     state->wait();
     std::lock_guard lock(state->mutex);
-    if (!state->file || *state->file != file || identity_of(file) != state->identity) return std::nullopt;
+    if (!state->file || *state->file != file || !same_version(identity_of(file), state->identity))
+        return std::nullopt;
     webview::Answer answer = webview::Answer::of_json(webview::Json(std::move(state->text)));
     answer.prepared = std::move(state->prepared);
     state->file.reset();
@@ -225,29 +202,35 @@ webview::Answer load_data_in(const fs::path& folder) {
         early_read().drop();
         return load_protected(folder);
     }
+    // Sealed data without vault.json is a protected folder that lost its vault, never an empty
+    // plain one: a first plain save would start a readable workspace beside the sealed data.
+    if (vault::has_sealed_data(folder)) {
+        early_read().drop();
+        return error_answer(msg::vault_missing);
+    }
     const fs::path path = folder / workspace_file_name;
     if (auto early = early_read().take(path)) return std::move(*early);
     // Only a file that certainly does not exist is an empty workspace; answering "" for a file
     // we failed to read would let the next save replace it with nothing.
-    if (auto entry = files::examine(path); !entry.ok()) {
-        if (files::is_missing(entry.err)) return text_answer("");
-        return error_answer(files::could_not("read", path, entry.err));
+    if (auto entry = files::examine(path); !entry) {
+        if (files::is_missing(entry)) return text_answer("");
+        return error_answer(entry.error());
     }
     auto content = files::read_all_text(path);
-    if (!content.ok()) return error_answer(files::could_not("read", path, content.err));
-    if (!text::is_valid_utf8(content.value))
+    if (!content) return error_answer(content.error());
+    if (!text::is_valid_utf8(*content))
         return error_answer("Could not read " + path.string() + ": " + std::string(msg::not_utf8));
-    return webview::Answer::of_json(webview::Json(std::move(content.value)));
+    return webview::Answer::of_json(webview::Json(std::move(*content)));
 }
 
 webview::Answer save_data_in(const fs::path& folder, std::string_view json, std::string_view day) {
     early_read().drop();
     if (vault::vault_exists(folder)) return save_protected(folder, json, day);
-    if (auto made = files::make_folders(folder); !made.ok())
-        return error_answer(files::could_not("create", folder, made.err));
+    if (vault::has_sealed_data(folder)) return error_answer(msg::vault_missing);
+    if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     const fs::path path = folder / workspace_file_name;
-    if (files::examine(path).ok()) backup_once_per_day(folder, path, day);
-    if (auto written = files::write_file_tmp_appended(path, files::as_bytes(json)); !written)
+    backups::keep_workspace_copy(folder, path, day);
+    if (auto written = files::write_file_atomic(path, files::as_bytes(json), files::TempName::appended); !written)
         return error_answer(written.error());
     return webview::Answer::null();
 }

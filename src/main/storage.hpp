@@ -68,7 +68,9 @@ webview::Answer data_path_in(const std::filesystem::path& folder);
 /// exist; "Could not read <path>: <error>" for any other failure, a folder of that name or text
 /// that is not UTF-8 included. In a protected folder: "locked: sign in first." unless someone is
 /// signed in to its vault, and then the parts that person can read joined into one JSON text
-/// (`vault::load_data_protected`).
+/// (`vault::load_data_protected`). A folder with sealed data (data/*.bin, log) but no vault.json:
+/// "This data folder holds protected data, but its vault.json is missing: put it back from a copy
+/// to open the data." for both load and save.
 webview::Answer load_data_in(const std::filesystem::path& folder);
 
 /// The answer of `save_data` for `folder`: null once `json` is durably in invoices.json (any early

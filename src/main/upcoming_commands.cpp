@@ -65,8 +65,6 @@ constexpr ArgSpec raw_body{"", Arg::raw};
 
 }  // namespace
 
-Answer cmd_ai_mask(const Call& c) { return later(c, {raw_body}); }
-
 Answer cmd_export_data(const Call& c) {
     return later(c, {{"kind", Arg::text}, {"pdfs", Arg::boolean}, {"backups", Arg::boolean}, {"stamp", Arg::text}});
 }

@@ -1,13 +1,12 @@
-// Commands whose work comes in later versions: background removal, export and import. Each reads
-// its arguments as the command table gives them (so argument errors are already final) and then
-// answers "This is not available yet.".
+// Commands whose work comes in later versions: export and import. Each reads its arguments as
+// the command table gives them (so argument errors are already final) and then answers
+// "This is not available yet.".
 #pragma once
 
 #include "webview/call.hpp"
 
 namespace tarnwick::main {
 
-webview::Answer cmd_ai_mask(const webview::Call& call);
 webview::Answer cmd_export_data(const webview::Call& call);
 webview::Answer cmd_backup_now(const webview::Call& call);
 webview::Answer cmd_import_workspace(const webview::Call& call);

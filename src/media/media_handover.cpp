@@ -102,17 +102,15 @@ Result<void> hand_over_private_images(const fs::path& folder, const vault::SignI
     const std::string key_name = own.key_name();
     const fs::path index_path = media_sealed_index_path(folder, own);
     auto index_bytes = files::read_all(index_path);
-    if (!index_bytes.ok()) {
-        if (files::is_missing(index_bytes.err)) return {};
-        return fail(files::could_not("read", index_path, index_bytes.err));
-    }
+    if (files::is_missing(index_bytes)) return {};
+    if (!index_bytes) return index_bytes.error();
     auto vault_json = vault::load_vault_trusted(folder, admin);
     if (!vault_json) return vault_json.error();
     auto verifying = vault::vault_signing_keys(*vault_json);
     if (!verifying) return verifying.error();
     OwnKeys keys;
     collect_own_keys(keys, own_key, *vault_json, admin, person_id);
-    auto records = private_records(index_bytes.value, key_name, *verifying, keys);
+    auto records = private_records(*index_bytes, key_name, *verifying, keys);
     if (!records) return records.error();
 
     const MediaContext context{folder, &admin};
@@ -124,8 +122,8 @@ Result<void> hand_over_private_images(const fs::path& folder, const vault::SignI
         const auto path = media_item_path(folder, record, true);
         if (!path) continue;
         const auto bytes = files::read_all(*path);
-        if (!bytes.ok()) continue;
-        auto plain = open_with(image_messages(), key_name, *verifying, keys.all, bytes.value, image_kind, id);
+        if (!bytes) continue;
+        auto plain = open_with(image_messages(), key_name, *verifying, keys.all, *bytes, image_kind, id);
         if (!plain) continue;
         record["id"] = media_content_id(*plain, MediaScope::shared());
         handed.push_back(id);

@@ -37,8 +37,6 @@ fs::path media_sealed_index_path(const fs::path& data_folder, const MediaScope& 
     return media_folder(data_folder) / ("own-" + hash + ".bin");
 }
 
-fs::path media_backup_folder(const fs::path& data_folder) { return data_folder / "backups" / "media"; }
-
 bool is_media_file(const fs::path& path) {
     const std::string name = path.filename().string();
     if (name.ends_with(".tmp")) return false;

@@ -30,9 +30,6 @@ std::filesystem::path media_plain_index_path(const std::filesystem::path& data_f
 /// person id>.bin for an own scope.
 std::filesystem::path media_sealed_index_path(const std::filesystem::path& data_folder, const MediaScope& scope);
 
-/// backups/media: where deleted images and the plain index's daily copies go.
-std::filesystem::path media_backup_folder(const std::filesystem::path& data_folder);
-
 /// Whether a file of the media folder belongs to the library (for export and import). `path` is
 /// taken relative to the data folder or to the media folder. No for names ending ".tmp" and for
 /// anything inside a folder named "thumbs"; yes for "library.bin", "library.json" and

@@ -6,13 +6,13 @@
 #include "media/media_id.hpp"
 #include "media/media_paths.hpp"
 #include "media/media_text.hpp"
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "vault/folder_state.hpp"
 #include "vault/keys.hpp"
 #include "vault/rights.hpp"
 #include "vault/seal.hpp"
 #include "vault/vault_file.hpp"
-#include "vault/workspace_parts.hpp"
 
 namespace tarnwick::media {
 
@@ -60,11 +60,9 @@ std::string index_text(const std::vector<Json>& records) {
 Result<std::vector<Json>> load_plain_index(const fs::path& folder) {
     const fs::path path = media_plain_index_path(folder);
     auto bytes = files::read_all(path);
-    if (!bytes.ok()) {
-        if (files::is_missing(bytes.err)) return std::vector<Json>();
-        return fail(files::could_not("read", path, bytes.err));
-    }
-    return records_of(bytes.value);
+    if (files::is_missing(bytes)) return std::vector<Json>();
+    if (!bytes) return bytes.error();
+    return records_of(*bytes);
 }
 
 // The vault read and its signature checked with the signed-in person's trusted admin key, then
@@ -95,16 +93,6 @@ Result<SealingKeys> sealing_keys(const MediaContext& context, const MediaScope& 
     return SealingKeys{key, signer};
 }
 
-// Copies `source` to `target` unless the target may exist; failures only mean no copy.
-void copy_if_absent(const fs::path& source, const fs::path& target) {
-    if (auto existing = files::examine(target); existing.ok() || !files::is_missing(existing.err)) return;
-    if (!files::examine(source).ok()) return;
-    if (!files::make_folders(target.parent_path()).ok()) return;
-    const auto bytes = files::read_all(source);
-    if (!bytes.ok()) return;
-    (void)files::write_new(target, bytes.value);
-}
-
 }  // namespace
 
 Result<std::vector<Json>> media_load_index(const MediaContext& context, const MediaScope& scope) {
@@ -113,14 +101,11 @@ Result<std::vector<Json>> media_load_index(const MediaContext& context, const Me
         return load_plain_index(context.folder);
     }
     if (!context.state) return fail(std::string(msg::locked));
-    const fs::path path = media_sealed_index_path(context.folder, scope);
-    auto bytes = files::read_all(path);
-    if (!bytes.ok()) {
-        if (files::is_missing(bytes.err)) return std::vector<Json>();
-        return fail(files::could_not("read", path, bytes.err));
-    }
+    auto bytes = files::read_all(media_sealed_index_path(context.folder, scope));
+    if (files::is_missing(bytes)) return std::vector<Json>();
+    if (!bytes) return bytes.error();
     const std::string key_name = scope.key_name();
-    auto plain = open_sealed(context, bytes.value, {index_kind, key_name, key_name, msg::library_label});
+    auto plain = open_sealed(context, *bytes, {index_kind, key_name, key_name, msg::library_label});
     if (!plain) return plain.error();
     return records_of(*plain);
 }
@@ -128,17 +113,16 @@ Result<std::vector<Json>> media_load_index(const MediaContext& context, const Me
 Result<void> media_save_index(const MediaContext& context, const MediaScope& scope, const std::vector<Json>& records,
                               std::string_view day) {
     const std::string text = index_text(records);
-    const std::string stamp = vault::clean_day(day);
     if (!is_protected(context)) {
         if (!scope.is_shared()) return fail(std::string(msg::private_needs_protection));
         const fs::path path = media_plain_index_path(context.folder);
-        if (!stamp.empty()) copy_if_absent(path, media_backup_folder(context.folder) / ("library-" + stamp + ".json"));
+        backups::keep_media_index_copy(context.folder, path, day);
         return files::write_file_atomic(path, files::as_bytes(text));
     }
     auto keys = sealing_keys(context, scope);
     if (!keys) return keys.error();
     const fs::path path = media_sealed_index_path(context.folder, scope);
-    vault::backup_once_per_day(context.folder, path, stamp);
+    backups::backup_once_per_day(context.folder, path, day);
     const std::string key_name = scope.key_name();
     const vault::Bytes sealed =
         vault::seal_file(index_kind, key_name, key_name, *keys->key, *keys->signer, vault::as_view(text));
@@ -150,12 +134,12 @@ Result<vault::Bytes> media_read_image(const MediaContext& context, const ScopedR
     const auto path = media_item_path(context.folder, found.record, sealed);
     if (!path) return fail(missing_image_message(found.record));
     auto bytes = files::read_all(*path);
-    if (!bytes.ok()) return fail(missing_image_message(found.record), files::could_not("read", *path, bytes.err));
-    if (!sealed) return std::move(bytes.value);
+    if (!bytes) return fail(missing_image_message(found.record), bytes.error().message);
+    if (!sealed) return std::move(*bytes);
     if (!context.state) return fail(std::string(msg::locked));
     const std::string id = json::json_get_str(found.record, "id");
     const std::string key_name = found.scope.key_name();
-    return open_sealed(context, bytes.value, {image_kind, id, key_name, msg::image_label});
+    return open_sealed(context, *bytes, {image_kind, id, key_name, msg::image_label});
 }
 
 Result<void> media_write_image(const MediaContext& context, const Json& record, const MediaScope& scope,
@@ -180,14 +164,14 @@ Result<vault::Bytes> media_read_thumb(const MediaContext& context, const ScopedR
     if (!is_media_id(id)) return vault::Bytes();
     auto bytes = files::read_all(media_thumb_path(context.folder, id, sealed));
     if (!bytes.ok()) return vault::Bytes();
-    if (!sealed) return sniff_image_type(bytes.value) ? std::move(bytes.value) : vault::Bytes();
+    if (!sealed) return sniff_image_type(*bytes) ? std::move(*bytes) : vault::Bytes();
     if (!context.state) return fail(std::string(msg::locked));
     auto vault_json = vault::load_vault_trusted(context.folder, *context.state);
     if (!vault_json) return vault_json.error();
     // Anything wrong with the thumbnail itself only means the page makes a new one.
     auto verifying = vault::vault_signing_keys(*vault_json);
     if (!verifying) return vault::Bytes();
-    auto envelope = vault::sealed_file_parse(bytes.value, msg::thumb_label);
+    auto envelope = vault::sealed_file_parse(*bytes, msg::thumb_label);
     if (!envelope) return vault::Bytes();
     auto plain = vault::sealed_file_open(*envelope, {thumb_kind, id, found.scope.key_name(), msg::thumb_label},
                                          *context.state, *verifying);
@@ -210,7 +194,7 @@ Result<void> media_write_thumb(const MediaContext& context, const ScopedRecord& 
         keys = *checked;
     }
     const fs::path folder = path.parent_path();
-    if (auto made = files::make_folders(folder); !made.ok()) return fail(files::could_not("create", folder, made.err));
+    if (auto made = files::make_folders(folder); !made) return made.error();
     if (!keys) return files::write_file_atomic(path, bytes);
     const vault::Bytes envelope = vault::seal_file(thumb_kind, id, found.scope.key_name(), *keys->key, *keys->signer, bytes);
     return files::write_file_atomic(path, envelope);
@@ -270,18 +254,8 @@ void media_remove_thumbs(const fs::path& data_folder, std::string_view id) {
 void media_delete_files(const MediaContext& context, const Json& record) {
     media_remove_thumbs(context.folder, json::json_get_str(record, "id"));
     const auto path = media_item_path(context.folder, record, is_protected(context));
-    if (!path) return;
-    const fs::path backups = media_backup_folder(context.folder);
-    if (!files::make_folders(backups).ok()) return;
-    const fs::path copy = backups / path->filename();
-    const auto existing = files::examine(copy);
-    if (!existing.ok()) {
-        // Only a copy that certainly is not there yet is made; the image is removed only once a
-        // copy of it is kept.
-        if (!files::is_missing(existing.err)) return;
-        const auto bytes = files::read_all(*path);
-        if (!bytes.ok() || !files::write_new(copy, bytes.value).ok()) return;
-    }
+    // The image is removed only once a copy of it is kept.
+    if (!path || !backups::keep_deleted_image(context.folder, *path)) return;
     (void)files::remove_file(*path);
 }
 
@@ -296,10 +270,7 @@ Result<vault::SealedMediaLibrary> media_seal_library(const fs::path& folder, con
     if (!records) return records.error();
     const fs::path plain_index = media_plain_index_path(folder);
     vault::SealedMediaLibrary done;
-    if (records->empty()) {
-        const auto present = files::examine(plain_index);
-        if (!present.ok() && files::is_missing(present.err)) return done;
-    }
+    if (records->empty() && files::is_missing(files::examine(plain_index))) return done;
     const std::string shared_name(vault::key_name::shared);
     std::vector<Json> kept;
     for (Json& record : *records) {
@@ -313,13 +284,13 @@ Result<vault::SealedMediaLibrary> media_seal_library(const fs::path& folder, con
             // A picture whose file is gone cannot be sealed; its record would only point at
             // nothing. Any other failure stops the switch: dropping the record would lose an
             // image that is still there.
-            if (!bytes.ok() && files::is_missing(bytes.err)) continue;
-            if (!bytes.ok()) return fail(files::could_not("read", *source, bytes.err));
-            const vault::Bytes envelope = vault::seal_file(image_kind, id, shared_name, shared, signing, bytes.value);
+            if (files::is_missing(bytes)) continue;
+            if (!bytes) return bytes.error();
+            const vault::Bytes envelope = vault::seal_file(image_kind, id, shared_name, shared, signing, *bytes);
             if (auto written = files::write_file_atomic(*media_item_path(folder, record, true), envelope); !written)
                 return written.error();
             done.replaced.push_back(*source);
-            done.images.push_back({id, std::move(bytes.value)});
+            done.images.push_back({id, std::move(*bytes)});
         }
         kept.push_back(std::move(record));
     }

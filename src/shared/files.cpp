@@ -67,11 +67,16 @@ fs::path folder_of(const fs::path& path) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
-template <class T>
-Op<T> failed(int err) {
-    Op<T> op;
-    op.err = err;
-    return op;
+// The error of an operation on `path`: "Could not <verb> <path>: <error text>" with its errno.
+Error failed(std::string_view verb, const fs::path& path, int err,
+             std::source_location where = std::source_location::current()) {
+    Error error = fail(could_not(verb, path, err), {}, where);
+    error.os_error = err;
+    return error;
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 }  // namespace
@@ -85,7 +90,11 @@ std::string error_text(int err) {
     return text;
 }
 
+std::string error_text(const Error& error) { return error_text(error.os_error); }
+
 bool is_missing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+bool is_missing(const Error& error) { return is_missing(error.os_error); }
 
 std::string could_not(std::string_view verb, const fs::path& path, int err) {
     std::string out = "Could not ";
@@ -97,27 +106,36 @@ std::string could_not(std::string_view verb, const fs::path& path, int err) {
     return out;
 }
 
-Op<Entry> examine(const fs::path& path) {
-    if (int err = gate()) return failed<Entry>(err);
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return failed<Entry>(errno);
-    Op<Entry> op;
-    op.value.is_folder = S_ISDIR(st.st_mode);
-    op.value.is_file = S_ISREG(st.st_mode);
-    op.value.size_bytes = static_cast<std::uint64_t>(st.st_size);
-    return op;
+std::string could_not(std::string_view verb, const fs::path& path, const Error& error) {
+    return could_not(verb, path, error.os_error);
 }
 
-Op<std::vector<Named>> list_folder(const fs::path& folder) {
-    if (int err = gate()) return failed<std::vector<Named>>(err);
+Result<Entry> examine(const fs::path& path, Links links) {
+    if (int err = gate()) return failed("read", path, err);
+    struct stat st{};
+    const int looked = links == Links::followed ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (looked != 0) return failed("read", path, errno);
+    Entry entry;
+    entry.is_folder = S_ISDIR(st.st_mode);
+    entry.is_file = S_ISREG(st.st_mode);
+    entry.size_bytes = static_cast<std::uint64_t>(st.st_size);
+    entry.device = static_cast<std::uint64_t>(st.st_dev);
+    entry.inode = static_cast<std::uint64_t>(st.st_ino);
+    entry.modified_ns = nanoseconds(st.st_mtim);
+    entry.changed_ns = nanoseconds(st.st_ctim);
+    return entry;
+}
+
+Result<std::vector<Named>> list_folder(const fs::path& folder) {
+    if (int err = gate()) return failed("read", folder, err);
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-    if (!listing) return failed<std::vector<Named>>(errno);
-    Op<std::vector<Named>> op;
+    if (!listing) return failed("read", folder, errno);
+    std::vector<Named> names;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());
         if (!entry) {
-            if (errno != 0) return failed<std::vector<Named>>(errno);
+            if (errno != 0) return failed("read", folder, errno);
             break;
         }
         const std::string_view name = entry->d_name;
@@ -131,10 +149,10 @@ Op<std::vector<Named>> list_folder(const fs::path& folder) {
         }
         named.is_file = type == DT_REG;
         named.is_folder = type == DT_DIR;
-        op.value.push_back(std::move(named));
+        names.push_back(std::move(named));
     }
-    std::sort(op.value.begin(), op.value.end(), [](const Named& a, const Named& b) { return a.name < b.name; });
-    return op;
+    std::sort(names.begin(), names.end(), [](const Named& a, const Named& b) { return a.name < b.name; });
+    return names;
 }
 
 namespace {
@@ -170,38 +188,36 @@ int read_into(const fs::path& path, Buffer& out) {
 
 }  // namespace
 
-Op<Bytes> read_all(const fs::path& path) {
-    Op<Bytes> op;
-    op.err = read_into(path, op.value);
-    if (op.err) op.value.clear();
-    return op;
+Result<Bytes> read_all(const fs::path& path) {
+    Bytes bytes;
+    if (int err = read_into(path, bytes)) return failed("read", path, err);
+    return bytes;
 }
 
-Op<std::string> read_all_text(const fs::path& path) {
-    Op<std::string> op;
-    op.err = read_into(path, op.value);
-    if (op.err) op.value.clear();
-    return op;
+Result<std::string> read_all_text(const fs::path& path) {
+    std::string text;
+    if (int err = read_into(path, text)) return failed("read", path, err);
+    return text;
 }
 
-Op<bool> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
-    if (int err = gate()) return failed<bool>(err);
+Result<void> write_all(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
+    if (int err = gate()) return failed("write", path, err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return failed<bool>(errno);
+    if (fd < 0) return failed("write", path, errno);
     if (int err = write_fd_all(fd, bytes)) {
         ::close(fd);
-        return failed<bool>(err);
+        return failed("write", path, err);
     }
     if (sync) {
         int err = gate();
         if (err == 0 && ::fsync(fd) != 0) err = errno;
         if (err) {
             ::close(fd);
-            return failed<bool>(err);
+            return failed("write", path, err);
         }
     }
-    if (int err = close_fd(fd)) return failed<bool>(err);
-    return {true, 0};
+    if (int err = close_fd(fd)) return failed("write", path, err);
+    return {};
 }
 
 namespace {
@@ -230,41 +246,41 @@ int open_regular(const fs::path& path, int flags, int& err, mode_t mode = 0) {
 
 }  // namespace
 
-Op<Tail> read_tail(const fs::path& path, std::uint64_t max_bytes) {
-    if (int err = gate()) return failed<Tail>(err);
+Result<Tail> read_tail(const fs::path& path, std::uint64_t max_bytes) {
+    if (int err = gate()) return failed("read", path, err);
     int err = 0;
     const int fd = open_regular(path, O_RDONLY, err);
-    if (fd < 0) return failed<Tail>(err);
+    if (fd < 0) return failed("read", path, err);
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
         err = errno;
         ::close(fd);
-        return failed<Tail>(err);
+        return failed("read", path, err);
     }
-    Op<Tail> op;
-    op.value.size_bytes = static_cast<std::uint64_t>(st.st_size);
-    const std::uint64_t take = std::min(op.value.size_bytes, max_bytes);
-    const std::uint64_t start = op.value.size_bytes - take;
-    op.value.bytes.resize(static_cast<std::size_t>(take));
+    Tail tail;
+    tail.size_bytes = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t take = std::min(tail.size_bytes, max_bytes);
+    const std::uint64_t start = tail.size_bytes - take;
+    tail.bytes.resize(static_cast<std::size_t>(take));
     std::size_t done = 0;
     while (done < take) {
-        const ssize_t n = ::pread(fd, op.value.bytes.data() + done, static_cast<std::size_t>(take) - done,
+        const ssize_t n = ::pread(fd, tail.bytes.data() + done, static_cast<std::size_t>(take) - done,
                                   static_cast<off_t>(start + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A file cut shorter meanwhile reads as an error, never as a tail with holes.
             err = n < 0 ? errno : EIO;
             ::close(fd);
-            return failed<Tail>(err);
+            return failed("read", path, err);
         }
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return op;
+    return tail;
 }
 
-Op<bool> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
-    if (int err = gate()) return failed<bool>(err);
+Result<void> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
+    if (int err = gate()) return failed("write", path, err);
     int err = 0;
     bool created = false;
     int fd = open_regular(path, O_WRONLY | O_APPEND, err);
@@ -274,39 +290,39 @@ Op<bool> append(const fs::path& path, std::span<const std::uint8_t> bytes, bool 
         // Made by someone else in between: append to theirs.
         if (fd < 0 && err == EEXIST) fd = open_regular(path, O_WRONLY | O_APPEND, err);
     }
-    if (fd < 0) return failed<bool>(err);
+    if (fd < 0) return failed("write", path, err);
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
         err = errno;
         ::close(fd);
-        return failed<bool>(err);
+        return failed("write", path, err);
     }
     if ((err = write_fd_all(fd, bytes)) != 0) {
         // Appends are serialised by the callers, so the old length is still where ours began.
         const int cut = ::ftruncate(fd, st.st_size);
         (void)cut;   // nothing better to do: the write's own error is the one to report
         ::close(fd);
-        return failed<bool>(err);
+        return failed("write", path, err);
     }
     if (sync) {
         err = gate();
         if (err == 0 && ::fdatasync(fd) != 0) err = errno;
         if (err) {
             ::close(fd);
-            return failed<bool>(err);
+            return failed("write", path, err);
         }
     }
-    if ((err = close_fd(fd)) != 0) return failed<bool>(err);
+    if ((err = close_fd(fd)) != 0) return failed("write", path, err);
     if (sync && created) {
-        if (auto s = sync_folder(folder_of(path)); !s.ok()) return s;
+        if (auto s = sync_folder(folder_of(path)); !s) return failed("write", path, s.error().os_error);
     }
-    return {true, 0};
+    return {};
 }
 
-Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
-    if (int err = gate()) return failed<bool>(err);
+Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync) {
+    if (int err = gate()) return failed("write", path, err);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return failed<bool>(errno);
+    if (fd < 0) return failed("write", path, errno);
     int err = write_fd_all(fd, bytes);
     if (err == 0 && sync) {
         err = gate();
@@ -317,119 +333,87 @@ Op<bool> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bo
     if (err) {
         // A half copy would stand in for the real one from then on; drop it.
         ::unlink(path.c_str());
-        return failed<bool>(err);
+        return failed("write", path, err);
     }
-    return {true, 0};
-}
-
-Op<bool> rename_over(const fs::path& from, const fs::path& to) {
-    if (int err = gate()) return failed<bool>(err);
-    if (::rename(from.c_str(), to.c_str()) != 0) return failed<bool>(errno);
-    return {true, 0};
-}
-
-Op<bool> exchange(const fs::path& a, const fs::path& b) {
-    if (int err = gate()) return failed<bool>(err);
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return failed<bool>(errno);
-    return {true, 0};
-}
-
-Op<bool> remove_file(const fs::path& path) {
-    if (int err = gate()) return failed<bool>(err);
-    if (::unlink(path.c_str()) != 0) return failed<bool>(errno);
-    return {true, 0};
-}
-
-Op<bool> remove_tree(const fs::path& path) {
-    const auto entry = examine(path);
-    if (!entry.ok()) return failed<bool>(entry.err);
-    if (!entry.value.is_folder) return remove_file(path);
-    const auto listing = list_folder(path);
-    if (!listing.ok()) return failed<bool>(listing.err);
-    for (const Named& named : listing.value)
-        if (auto removed = remove_tree(path / named.name); !removed.ok()) return removed;
-    if (int err = gate()) return failed<bool>(err);
-    if (::rmdir(path.c_str()) != 0) return failed<bool>(errno);
-    return {true, 0};
-}
-
-Op<bool> make_folders(const fs::path& folder) {
-    if (int err = gate()) return failed<bool>(err);
-    if (folder.empty()) return {true, 0};
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return failed<bool>(ec.value() ? ec.value() : EIO);
-    return {true, 0};
-}
-
-Op<bool> sync_folder(const fs::path& folder) {
-    if (int err = gate()) return failed<bool>(err);
-    const fs::path where = folder.empty() ? fs::path(".") : folder;
-    const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return failed<bool>(errno);
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failed<bool>(err);
-    }
-    ::close(fd);
-    return {true, 0};
-}
-
-namespace {
-
-// Which step of a replacement failed: writing the temporary file, or moving it into place.
-struct ReplaceFailure {
-    int err = 0;
-    bool in_temp = false;
-};
-
-ReplaceFailure replace_steps(const fs::path& target, const fs::path& temp,
-                             std::span<const std::uint8_t> bytes) {
-    // The temporary file sits next to the target: rename() only replaces in one step on the same
-    // file system. It is flushed before the rename, so the name never points at unwritten data.
-    if (auto w = write_all(temp, bytes, true); !w.ok()) return {w.err, true};
-    if (auto r = rename_over(temp, target); !r.ok()) return {r.err, false};
-    // Without flushing the folder, a power loss can undo the rename after we answered "saved".
-    if (auto s = sync_folder(folder_of(target)); !s.ok()) return {s.err, false};
     return {};
 }
 
-}  // namespace
-
-Result<void> replace_via_temp(const fs::path& target, const fs::path& temp,
-                              std::span<const std::uint8_t> bytes) {
-    const ReplaceFailure f = replace_steps(target, temp, bytes);
-    if (f.err == 0) return {};
-    return fail(could_not("write", f.in_temp ? temp : target, f.err));
+Result<void> rename_over(const fs::path& from, const fs::path& to) {
+    if (int err = gate()) return failed("write", to, err);
+    if (::rename(from.c_str(), to.c_str()) != 0) return failed("write", to, errno);
+    return {};
 }
 
-fs::path atomic_temp_path(const fs::path& target) {
+Result<void> exchange(const fs::path& a, const fs::path& b) {
+    if (int err = gate()) return failed("write", b, err);
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+        return failed("write", b, errno);
+    return {};
+}
+
+Result<void> remove_file(const fs::path& path) {
+    if (int err = gate()) return failed("delete", path, err);
+    if (::unlink(path.c_str()) != 0) return failed("delete", path, errno);
+    return {};
+}
+
+Result<void> remove_tree(const fs::path& path) {
+    auto entry = examine(path);
+    if (!entry) return failed("delete", path, entry.error().os_error);
+    if (!entry->is_folder) return remove_file(path);
+    auto listing = list_folder(path);
+    if (!listing) return failed("delete", path, listing.error().os_error);
+    for (const Named& named : *listing)
+        if (auto removed = remove_tree(path / named.name); !removed) return removed;
+    if (int err = gate()) return failed("delete", path, err);
+    if (::rmdir(path.c_str()) != 0) return failed("delete", path, errno);
+    return {};
+}
+
+Result<void> make_folders(const fs::path& folder) {
+    if (int err = gate()) return failed("create", folder, err);
+    if (folder.empty()) return {};
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return failed("create", folder, ec.value() ? ec.value() : EIO);
+    return {};
+}
+
+Result<void> sync_folder(const fs::path& folder) {
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    if (int err = gate()) return failed("write", where, err);
+    const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return failed("write", where, errno);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed("write", where, err);
+    }
+    ::close(fd);
+    return {};
+}
+
+fs::path temp_path(const fs::path& target, TempName rule) {
     fs::path temp = target;
-    temp.replace_extension("tmp");
+    if (rule == TempName::extension) temp.replace_extension("tmp");
+    else temp += ".tmp";
     return temp;
 }
 
-Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    const fs::path parent = target.parent_path();
-    if (!parent.empty()) {
-        if (auto m = make_folders(parent); !m.ok()) return fail(could_not("create", parent, m.err));
+Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes, TempName rule) {
+    if (rule == TempName::extension && !target.parent_path().empty()) {
+        if (auto made = make_folders(target.parent_path()); !made) return made.error();
     }
-    return replace_via_temp(target, atomic_temp_path(target), bytes);
-}
-
-Result<void> write_file_tmp_appended(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    fs::path temp = target;
-    temp += ".tmp";
-    return replace_via_temp(target, temp, bytes);
-}
-
-Result<void> write_file_replacing(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    fs::path temp = target;
-    temp += ".tmp";
-    const ReplaceFailure f = replace_steps(target, temp, bytes);
-    if (f.err == 0) return {};
-    return fail(could_not("write", target, f.err));
+    const fs::path temp = temp_path(target, rule);
+    const bool name_target = rule == TempName::appended_user_file;
+    // The temporary file sits next to the target: rename() only replaces in one step on the same
+    // file system. It is flushed before the rename, so the name never points at unwritten data.
+    if (auto written = write_all(temp, bytes, true); !written)
+        return name_target ? failed("write", target, written.error().os_error) : written.error();
+    if (auto renamed = rename_over(temp, target); !renamed) return renamed.error();
+    // Without flushing the folder, a power loss can undo the rename after we answered "saved".
+    if (auto synced = sync_folder(folder_of(target)); !synced) return failed("write", target, synced.error().os_error);
+    return {};
 }
 
 namespace seam {

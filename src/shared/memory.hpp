@@ -13,11 +13,13 @@ struct MemoryMb {
     std::uint64_t free = 0;
 };
 
-/// The computer's total and available memory (/proc/meminfo: MemTotal, MemAvailable).
+/// The computer's total and available memory (/proc/meminfo: MemTotal, MemAvailable); {0, 0}
+/// when it cannot be read.
 MemoryMb system_memory_mb();
 
-/// The figures of a /proc/meminfo text ("MemTotal:  16318412 kB" lines); 0 for a line that is
-/// missing or not a number of kB.
+/// The figures of a /proc/meminfo text ("MemTotal:  16318412 kB" lines): MemTotal and
+/// MemAvailable (MemFree where the kernel reports no MemAvailable); 0 for a line that is missing
+/// or not a number of kB.
 MemoryMb memory_from_meminfo(std::string_view text);
 
 }  // namespace tarnwick

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
+
+#include "shared/files.hpp"
 
 namespace tarnwick {
 
 namespace {
 
-// The value of "<name>: <number> kB" in MiB, or 0.
-std::uint64_t field_mb(std::string_view text, std::string_view name) {
+// The value of "<name>: <number> kB" in MiB, or nothing when the line is missing or not kB.
+std::optional<std::uint64_t> field_mb(std::string_view text, std::string_view name) {
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -22,24 +23,26 @@ std::uint64_t field_mb(std::string_view text, std::string_view name) {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         std::uint64_t kib = 0;
         const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), kib);
-        if (error != std::errc() || std::string_view(rest, line.data() + line.size() - rest) != " kB") return 0;
+        if (error != std::errc() || std::string_view(rest, line.data() + line.size() - rest) != " kB")
+            return std::nullopt;
         return kib / 1024;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
 
 MemoryMb memory_from_meminfo(std::string_view text) {
-    return {field_mb(text, "MemTotal"), field_mb(text, "MemAvailable")};
+    auto available = field_mb(text, "MemAvailable");
+    // Kernels before 3.14 report no MemAvailable; MemFree is the nearest figure they have.
+    if (!available) available = field_mb(text, "MemFree");
+    return {field_mb(text, "MemTotal").value_or(0), available.value_or(0)};
 }
 
 MemoryMb system_memory_mb() {
-    // A file of the kernel, not of the data folder: read directly.
-    std::ifstream in("/proc/meminfo");
-    if (!in) return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return memory_from_meminfo(text);
+    auto text = files::read_all_text("/proc/meminfo");
+    if (!text) return {};
+    return memory_from_meminfo(*text);
 }
 
 }  // namespace tarnwick

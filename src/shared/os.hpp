@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shared/result.hpp"
@@ -27,6 +28,14 @@ struct Os {
 
 /// The desktop of this machine (os.linux.cpp).
 Os& system_os();
+
+/// The path of the running program; nothing when the system cannot tell.
+std::optional<std::filesystem::path> executable_path();
+
+/// A private copy of the standard stream `fd`, after which `fd` itself points at /dev/null, so
+/// whatever a library writes there by itself goes nowhere. Returns `fd` when no copy can be made
+/// (the stream then stays as it is).
+int divert_stream(int fd);
 
 /// Keeps memory freed by one large save or load for the next one instead of handing it back to
 /// the system after each: a workspace of thousands of invoices builds and frees trees of many

@@ -4,14 +4,17 @@
 // list, never through a shell.
 #include "shared/os.hpp"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -110,6 +113,26 @@ struct LinuxOs final : Os {
 Os& system_os() {
     static LinuxOs os;
     return os;
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return self;
+}
+
+int divert_stream(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return fd;
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 || dup2(null, fd) < 0) {
+        if (null >= 0) close(null);
+        close(copy);
+        return fd;
+    }
+    close(null);
+    return copy;
 }
 
 void keep_freed_memory_for_reuse() {

@@ -13,11 +13,13 @@
 namespace tarnwick {
 
 /// A failure: `message` is shown to the user unchanged; `detail` is for a developer only and
-/// never reaches the page.
+/// never reaches the page. A failed file operation also keeps the system's error number, so a
+/// caller can tell "there is no such file" from every other failure (files::is_missing).
 struct Error {
     std::string message;
     std::string detail;
     std::source_location where = std::source_location::current();
+    int os_error = 0;   // errno of a failed file operation; 0 for every other failure
 };
 
 /// Builds an Error; the call site is recorded for debugging.

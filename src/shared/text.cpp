@@ -136,21 +136,16 @@ std::string percent_decode(std::string_view text) {
     return to_valid_utf8(bytes);
 }
 
-std::string digits_and_dashes(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if ((c >= '0' && c <= '9') || c == '-') out += c;
-    return out;
-}
-
-std::string clean_stamp(std::string_view text) {
+std::string digits_and_dashes(std::string_view text, std::size_t max_chars) {
     std::string out;
     for (char c : text) {
-        if (out.size() == 20) break;
+        if (out.size() == max_chars) break;
         if ((c >= '0' && c <= '9') || c == '-') out += c;
     }
     return out;
 }
+
+std::string clean_stamp(std::string_view text) { return digits_and_dashes(text, 20); }
 
 std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = text.size(), end = 0;

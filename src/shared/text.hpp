@@ -28,8 +28,9 @@ std::string to_valid_utf8(std::string_view text);
 /// it is, and "+" stays "+". The decoded bytes are read as UTF-8 with `to_valid_utf8`.
 std::string percent_decode(std::string_view text);
 
-/// Only the ASCII digits and "-" of `text`, in order, without a length limit.
-std::string digits_and_dashes(std::string_view text);
+/// Only the ASCII digits and "-" of `text`, in order, at most `max_chars` of them (the one
+/// filter for the days and stamps that become parts of file names).
+std::string digits_and_dashes(std::string_view text, std::size_t max_chars = std::string::npos);
 
 /// The digits and "-" of `text`, in order, at most the first 20 of them (a `NameStamp` is 15).
 std::string clean_stamp(std::string_view text);

@@ -163,20 +163,18 @@ Result<void> ZipReader::verify_all() {
 
 Result<void> ZipReader::unpack_to(const std::filesystem::path& folder) {
     if (auto bad = verify_all(); !bad) return bad;
-    if (auto existing = files::examine(folder); existing.ok() || !files::is_missing(existing.err))
-        return fail("The folder " + folder.string() + " exists already.");
-    if (auto made = files::make_folders(folder); !made.ok()) return fail(files::could_not("create", folder, made.err));
+    if (!files::is_missing(files::examine(folder))) return fail("The folder " + folder.string() + " exists already.");
+    if (auto made = files::make_folders(folder); !made) return made.error();
     for (std::size_t i = 0; i < self_->entries.size(); ++i) {
         const ZipEntry& entry = self_->entries[i];
         const std::filesystem::path target = folder / entry.name;
         const std::filesystem::path parent = entry.is_folder ? target : target.parent_path();
-        if (auto made = files::make_folders(parent); !made.ok()) return fail(files::could_not("create", parent, made.err));
+        if (auto made = files::make_folders(parent); !made) return made.error();
         if (entry.is_folder) continue;
         auto bytes = read(i);
         if (!bytes) return bytes.error();
         // O_EXCL: never through a link, never over another entry's file.
-        if (auto written = files::write_new(target, *bytes); !written.ok())
-            return fail(files::could_not("write", target, written.err));
+        if (auto written = files::write_new(target, *bytes); !written) return written.error();
     }
     return {};
 }

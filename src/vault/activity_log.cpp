@@ -63,8 +63,8 @@ Result<void> append_audit_line(const std::filesystem::path& folder, const Json& 
     const std::string box = base64_encode(box_seal(*audit, as_view(json::dump_compact(entry))));
 
     const std::filesystem::path path = audit_log_path(folder);
-    if (auto made = files::make_folders(path.parent_path()); !made.ok())
-        return fail("Could not write the log: " + made.text());
+    if (auto made = files::make_folders(path.parent_path()); !made)
+        return fail("Could not write the log: " + files::error_text(made.error()));
     const auto tail = read_log_tail(path);
     if (!tail) return fail("Could not write the log: " + tail.error().message);
     // A line cut short by a crash stays a line of its own instead of swallowing this one.
@@ -145,7 +145,7 @@ Json read_activity_log(const std::filesystem::path& folder, const SignInState& s
     auto content = files::read_all_text(audit_log_path(folder));
     // Invalid sequences are replaced line by line rather than dropping the whole text: a single
     // edited byte must show up as a damaged entry, never as an empty log that checks out.
-    std::string text = content.ok() ? text::to_valid_utf8(content.value) : std::string();
+    std::string text = content ? text::to_valid_utf8(*content) : std::string();
     Checker checker{state};
     std::size_t number = 0, begin = 0;
     while (begin < text.size()) {

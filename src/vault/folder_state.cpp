@@ -9,8 +9,18 @@ std::filesystem::path vault_file_path(const std::filesystem::path& data_folder) 
 }
 
 bool vault_exists(const std::filesystem::path& data_folder) {
-    const auto entry = files::examine(vault_file_path(data_folder));
-    return entry.ok() || !files::is_missing(entry.err);
+    return !files::is_missing(files::examine(vault_file_path(data_folder)));
+}
+
+bool has_sealed_data(const std::filesystem::path& data_folder) {
+    const auto listing = files::list_folder(data_folder / "data");
+    if (listing) {
+        for (const files::Named& entry : *listing)
+            if (entry.is_file && entry.name.ends_with(".bin")) return true;
+    } else if (!files::is_missing(listing)) {
+        return true;
+    }
+    return !files::is_missing(files::examine(data_folder / "log"));
 }
 
 }  // namespace tarnwick::vault

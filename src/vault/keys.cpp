@@ -1,5 +1,8 @@
 #include "vault/keys.hpp"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
 #include <mutex>
 
 #include "vault/json_numbers.hpp"
@@ -88,6 +91,21 @@ Result<SecretBytes> derive_password_key(std::string_view password, ByteView salt
     return argon2id_derive(password, salt, settings);
 }
 
+std::vector<std::string> password_forms(std::string_view typed) {
+    std::vector<std::string> forms;
+    utf8proc_uint8_t* composed = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(typed.data()), static_cast<utf8proc_ssize_t>(typed.size()),
+                     &composed, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (length >= 0) {
+        forms.emplace_back(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(length));
+        memzero({composed, static_cast<std::size_t>(length)});
+    }
+    std::free(composed);
+    if (forms.empty() || forms.front() != typed) forms.emplace_back(typed);
+    return forms;
+}
+
 std::string seal_key_to(ByteView public_key, ByteView key) { return base64_encode(box_seal(public_key, key)); }
 
 Result<SecretBytes> open_sealed_key(const BoxKeyPair& person, std::string_view box_base64) {
@@ -161,7 +179,9 @@ Result<void> set_password(Json& entry, ByteView secret, ByteView admin_pub, std:
                           const Argon2Settings& settings) {
     Bytes salt(16);
     random_bytes(salt);
-    auto password_key = derive_password_key(password, salt, settings);
+    std::vector<std::string> forms = password_forms(password);
+    auto password_key = derive_password_key(forms.front(), salt, settings);
+    for (std::string& form : forms) wipe_text(form);
     if (!password_key) return password_key.error();
     const Bytes keyring = wrap_keyring(*password_key, json::json_get_str(entry, "id"), secret, admin_pub);
     entry["salt"] = base64_encode(salt);

@@ -60,8 +60,15 @@ Json new_vault_kdf();
 /// real ones.
 void override_new_vault_kdf(std::optional<Argon2Settings> settings);
 
-/// The 32-byte password key, or Argon2id's own description of the settings it refuses.
+/// The 32-byte password key, or Argon2id's own description of the settings it refuses. The
+/// password's bytes are used as they are: callers pass one of `password_forms`.
 Result<SecretBytes> derive_password_key(std::string_view password, ByteView salt, const Argon2Settings& settings);
+
+/// The forms of a password to derive keys from, in order: its Unicode NFC form, the one every
+/// password is set in (the same text typed on another keyboard or system may arrive composed or
+/// decomposed), then the text as typed when that differs, for a password set before passwords
+/// were normalised. Text that is not valid UTF-8 has only its own form. The caller wipes them.
+std::vector<std::string> password_forms(std::string_view typed);
 
 /// base64 of the sealed box of `key` to `public_key`.
 std::string seal_key_to(ByteView public_key, ByteView key);

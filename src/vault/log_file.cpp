@@ -38,11 +38,9 @@ Result<LogTail> read_log_tail(const std::filesystem::path& path) {
     // Reads ever longer pieces of the end until the last line is whole, however long it is.
     for (std::uint64_t want = first_chunk_bytes;; want *= 2) {
         auto read = files::read_tail(path, want);
-        if (!read.ok()) {
-            if (files::is_missing(read.err)) return out;
-            return fail(read.text());
-        }
-        const files::Tail& tail = read.value;
+        if (files::is_missing(read)) return out;
+        if (!read) return fail(files::error_text(read.error()));
+        const files::Tail& tail = *read;
         if (tail.bytes.empty()) return out;
         out.ends_with_line_end = tail.bytes.back() == '\n';
         std::string line;
@@ -53,7 +51,8 @@ Result<LogTail> read_log_tail(const std::filesystem::path& path) {
 }
 
 Result<void> append_to_log(const std::filesystem::path& path, std::string_view bytes) {
-    if (auto appended = files::append(path, files::as_bytes(bytes), true); !appended.ok()) return fail(appended.text());
+    if (auto appended = files::append(path, files::as_bytes(bytes), true); !appended)
+        return fail(files::error_text(appended.error()));
     return {};
 }
 

@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <system_error>
 
 #include "shared/files.hpp"
 #include "vault/grants.hpp"
@@ -116,27 +115,20 @@ std::set<std::string> rotated_names(const std::vector<std::string>& lost) {
 // The folders whose .bin files are sealed envelopes, in the order they are sealed again.
 constexpr std::string_view sealed_roots[] = {"data", "templates", "media", "backups"};
 
-// Depth first in listing order. Links are not followed: everything the application writes is a
-// plain file or folder, and a link could lead outside the data folder.
+// Depth first in byte order of the names. Links are not followed: everything the application
+// writes is a plain file or folder, and a link could lead outside the data folder.
 Result<void> collect_bin_files(const fs::path& folder, std::vector<fs::path>& out) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) {
-        if (files::is_missing(ec.value())) return {};
-        return fail(files::could_not("read", folder, ec.value()));
-    }
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const fs::path path = it->path();
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) return fail(files::could_not("read", path, ec.value()));
-        if (fs::is_directory(status)) {
+    auto listing = files::list_folder(folder);
+    if (files::is_missing(listing)) return {};
+    if (!listing) return listing.error();
+    for (const files::Named& entry : *listing) {
+        const fs::path path = folder / entry.name;
+        if (entry.is_folder) {
             if (auto deeper = collect_bin_files(path, out); !deeper) return deeper;
-        } else if (fs::is_regular_file(status) && path.extension() == ".bin") {
+        } else if (entry.is_file && path.extension() == ".bin") {
             out.push_back(path);
         }
     }
-    if (ec) return fail(files::could_not("read", folder, ec.value()));
     return {};
 }
 
@@ -164,8 +156,8 @@ Result<void> reseal_file(const fs::path& path, const SignInState& admin,
                          const std::map<std::string, SecretBytes>& current_own, const SigningKey& signer,
                          const std::vector<Bytes>& verifying_keys) {
     auto read = files::read_all(path);
-    if (!read.ok()) return fail("Could not read " + path.string() + ": " + read.text());
-    auto file = sealed_file_parse(read.value, "A file");
+    if (!read) return read.error();
+    auto file = sealed_file_parse(*read, "A file");
     if (!file || !sealed_file_signature_ok(*file, verifying_keys)) return {};
     Bytes envelope;
     if (const auto next = admin.next_keys.find(file->key_name); next != admin.next_keys.end()) {

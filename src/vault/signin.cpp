@@ -21,12 +21,34 @@ struct Keyring {
     Bytes admin_pub;
 };
 
-// The keyring opened with the password key, parsed in memory that is wiped when freed.
-Result<Keyring> open_keyring(const SecretBytes& password_key, std::string_view person, const Bytes& sealed) {
-    auto text = aead_open_secret(password_key, sealed, as_view(keyring_associated_data(person)));
-    if (!text)
-        return fail(std::string(person == recovery_id ? msg::wrong_recovery_key : msg::wrong_password));
-    auto fields = parse_secret_fields(text->text(), {"adminPub", "secret"});
+// The keyring's text opened with the first form of the password that opens it, and that form's
+// password key (kept to renew the keyring). Every other key made is wiped.
+struct OpenedKeyring {
+    SecretBytes password_key;
+    SecretBytes text;
+};
+
+Result<OpenedKeyring> open_keyring_text(const std::vector<std::string>& forms, const Bytes& salt, const Json& kdf,
+                                        std::string_view person, const Json& entry) {
+    std::optional<Bytes> sealed;
+    for (const std::string& form : forms) {
+        auto password_key = derive_password_key(form, salt, kdf_params(kdf));
+        if (!password_key) return password_key.error();
+        if (!sealed) {
+            auto decoded = vault_base64_decode(json::json_get_str(entry, "keyring"));
+            if (!decoded) return decoded.error();
+            sealed = std::move(*decoded);
+        }
+        auto text = aead_open_secret(*password_key, *sealed, as_view(keyring_associated_data(person)));
+        if (text) return OpenedKeyring{std::move(*password_key), std::move(*text)};
+        password_key->wipe();
+    }
+    return fail(std::string(person == recovery_id ? msg::wrong_recovery_key : msg::wrong_password));
+}
+
+// The keyring's fields, parsed in memory that is wiped when freed.
+Result<Keyring> read_keyring(const SecretBytes& text) {
+    auto fields = parse_secret_fields(text.text(), {"adminPub", "secret"});
     if (!fields) return fail(std::string(msg::vault_damaged_plain));
     auto secret = vault_base64_decode_secret((*fields)[1].text());
     if (!secret) return secret.error();
@@ -142,18 +164,16 @@ Result<SignInStatePtr> open_vault_keys(const std::filesystem::path& folder, std:
     if (!found) return fail(std::string(msg::unknown_person));
     const Json entry = *found;
 
-    std::string normalised;
-    if (person == recovery_id) normalised = normalize_recovery_code(password);
-    const std::string_view used = person == recovery_id ? std::string_view(normalised) : password;
     auto salt = vault_base64_decode(json::json_get_str(entry, "salt"));
     if (!salt) return salt.error();
     const auto kdf = vault->contains("kdf") ? (*vault)["kdf"] : Json();
-    auto password_key = derive_password_key(used, *salt, kdf_params(kdf));
-    wipe_text(normalised);
-    if (!password_key) return password_key.error();
-    auto sealed = vault_base64_decode(json::json_get_str(entry, "keyring"));
-    if (!sealed) return sealed.error();
-    auto keyring = open_keyring(*password_key, person, *sealed);
+    std::vector<std::string> forms = person == recovery_id ? std::vector<std::string>{normalize_recovery_code(password)}
+                                                           : password_forms(password);
+    auto opened = open_keyring_text(forms, *salt, kdf, person, entry);
+    for (std::string& form : forms) wipe_text(form);
+    if (!opened) return opened.error();
+    SecretBytes* password_key = &opened->password_key;
+    auto keyring = read_keyring(opened->text);
     if (!keyring) return keyring.error();
 
     auto admin_key = walk_admin_chain(*vault, keyring->admin_pub);

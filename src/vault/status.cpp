@@ -28,7 +28,7 @@ Json vault_status_summary(const std::filesystem::path& folder) {
     const auto leftover = files::examine(folder / "invoices.json");
     return Json{{"lockMinutes", vault->contains("lockMinutes") ? (*vault)["lockMinutes"] : Json(default_lock_minutes)},
                 {"people", std::move(people)},
-                {"plainLeftovers", leftover.ok() && leftover.value.is_file},
+                {"plainLeftovers", leftover && leftover->is_file},
                 {"protected", true}};
 }
 

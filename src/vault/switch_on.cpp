@@ -8,6 +8,7 @@
 
 #include "shared/clock.hpp"
 #include "shared/files.hpp"
+#include "shared/template_paths.hpp"
 #include "shared/text.hpp"
 #include "vault/folder_state.hpp"
 #include "vault/grants.hpp"
@@ -51,11 +52,9 @@ std::string_view extension_of(std::string_view name) {
 Result<std::vector<std::string>> plain_files_in(const fs::path& folder) {
     std::vector<std::string> names;
     auto listing = files::list_folder(folder);
-    if (!listing.ok()) {
-        if (files::is_missing(listing.err)) return names;
-        return fail(files::could_not("read", folder, listing.err));
-    }
-    for (const files::Named& entry : listing.value)
+    if (files::is_missing(listing)) return names;
+    if (!listing) return listing.error();
+    for (const files::Named& entry : *listing)
         if (entry.is_file) names.push_back(entry.name);
     return names;
 }
@@ -66,8 +65,8 @@ Result<Json> read_plain_data(const fs::path& folder) {
     const fs::path path = folder / "invoices.json";
     auto read = files::read_all_text(path);
     std::string content;
-    if (read.ok()) content = std::move(read.value);
-    else if (!files::is_missing(read.err)) return fail(files::could_not("read", path, read.err));
+    if (read) content = std::move(*read);
+    else if (!files::is_missing(read)) return read.error();
     if (text::trim_unicode_space(content).empty())
         return Json{{"version", 2}, {"issuers", Json::array()}, {"clients", Json::array()}, {"invoices", Json::array()}};
     Json data = Json::parse(content, nullptr, false);
@@ -138,20 +137,20 @@ Result<void> seal_data_parts(const fs::path& folder, const DataParts& parts, con
 // one the plain folder reads (<id>.zip) is taken, else the first: the other stays as it is
 // instead of being deleted after its sealed copy was overwritten.
 Result<std::vector<std::pair<std::string, fs::path>>> template_zips(const fs::path& folder) {
-    const fs::path templates = template_folder_in(folder);
-    auto names = plain_files_in(templates);
+    const fs::path template_folder = templates::template_folder_in(folder);
+    auto names = plain_files_in(template_folder);
     if (!names) return names.error();
     std::map<std::string, std::string> chosen;
     for (const std::string& file_name : *names) {
         const std::string_view ext = extension_of(file_name);
         if (!equal_ignoring_case(ext, "zip")) continue;
         const std::string id = file_name.substr(0, file_name.size() - ext.size() - 1);
-        if (!is_valid_id(id)) continue;
+        if (!templates::is_valid_id(id)) continue;
         auto [it, added] = chosen.emplace(id, file_name);
         if (!added && ext == "zip") it->second = file_name;
     }
     std::vector<std::pair<std::string, fs::path>> zips;
-    for (const auto& [id, file_name] : chosen) zips.emplace_back(id, templates / file_name);
+    for (const auto& [id, file_name] : chosen) zips.emplace_back(id, template_folder / file_name);
     std::sort(zips.begin(), zips.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     return zips;
 }
@@ -161,11 +160,11 @@ Result<void> seal_templates(const fs::path& folder, const SignInState& keys, Pro
     if (!zips) return zips.error();
     for (auto& [id, path] : *zips) {
         auto bytes = files::read_all(path);
-        if (!bytes.ok()) return fail(files::could_not("read", path, bytes.err));
-        const fs::path sealed = sealed_template_path(folder, id);
-        if (auto written = files::write_file_atomic(sealed, seal_template(keys, id, bytes.value)); !written)
+        if (!bytes) return bytes.error();
+        const fs::path sealed = templates::sealed_template_path(folder, id);
+        if (auto written = files::write_file_atomic(sealed, seal_template(keys, id, *bytes)); !written)
             return written.error();
-        copies.templates.push_back({id, path, sealed, std::move(bytes.value)});
+        copies.templates.push_back({id, path, sealed, std::move(*bytes)});
     }
     return {};
 }
@@ -206,12 +205,12 @@ Result<void> seal_backups(const fs::path& folder, const SignInState& keys, Prote
         const std::string sealed_name = path.filename().string() + ".sealed";
         if (!taken.insert(sealed_name).second) continue;
         auto bytes = files::read_all(path);
-        if (!bytes.ok()) return fail(files::could_not("read", path, bytes.err));
-        const Bytes box = box_seal(keys.audit->public_key, bytes.value);
-        if (box.size() != bytes.value.size() + box_overhead_bytes) return fail(std::string(msg::backup_not_encrypted));
+        if (!bytes) return bytes.error();
+        const Bytes box = box_seal(keys.audit->public_key, *bytes);
+        if (box.size() != bytes->size() + box_overhead_bytes) return fail(std::string(msg::backup_not_encrypted));
         const fs::path sealed = legacy / sealed_name;
         if (auto written = files::write_file_atomic(sealed, box); !written) return written.error();
-        copies.backups.push_back({"", path, sealed, std::move(bytes.value)});
+        copies.backups.push_back({"", path, sealed, std::move(*bytes)});
     }
     return {};
 }
@@ -221,7 +220,7 @@ bool remove_vault_file(const fs::path& folder) {
     const fs::path path = vault_file_path(folder);
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto removed = files::remove_file(path);
-        if (removed.ok() || files::is_missing(removed.err)) return true;
+        if (removed || files::is_missing(removed)) return true;
     }
     return false;
 }
@@ -231,7 +230,7 @@ bool remove_vault_file(const fs::path& folder) {
 void delete_original(const fs::path& path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto removed = files::remove_file(path);
-        if (removed.ok() || files::is_missing(removed.err)) return;
+        if (removed || files::is_missing(removed)) return;
     }
 }
 
@@ -275,8 +274,8 @@ Result<void> compare_sealed_items(const fs::path& folder, const SignInState& sta
     }
     for (const SealedOriginal& item : copies.backups) {
         auto read = files::read_all(item.sealed);
-        if (!read.ok()) return fail(files::error_text(read.err));
-        auto opened = state.audit ? box_open(*state.audit, read.value) : std::nullopt;
+        if (!read) return fail(files::error_text(read.error()));
+        auto opened = state.audit ? box_open(*state.audit, *read) : std::nullopt;
         if (!opened || !same_bytes(opened->view(), item.bytes)) return fail(std::string(msg::backup_mismatch));
     }
     return {};

@@ -27,11 +27,14 @@ bool is_version_one(const Json& vault) {
 
 Result<Json> load_vault(const std::filesystem::path& folder) {
     auto text = files::read_all_text(vault_file_path(folder));
-    if (!text.ok()) return fail("Could not read the vault: " + text.text());
-    Json vault = Json::parse(text.value, nullptr, false);
+    if (!text) return fail("Could not read the vault: " + files::error_text(text.error()));
+    Json vault = Json::parse(*text, nullptr, false);
     if (vault.is_discarded()) return fail(std::string(msg::vault_damaged));
     if (!vault.is_object() || json::json_get_str(vault, "format") != vault_format || !is_version_one(vault))
         return fail(std::string(msg::vault_newer));
+    // "recovery" names the recovery entry: a person of that id could never be found or signed in.
+    for (const Json& person : json::json_get_arr(vault, "people"))
+        if (json::json_get_str(person, "id") == recovery_person_id) return fail(std::string(msg::vault_damaged));
     return vault;
 }
 
@@ -116,7 +119,7 @@ Result<std::vector<Bytes>> vault_signing_keys(const Json& vault) {
 
 const Json* find_person_entry(const Json& vault, std::string_view id) {
     if (!vault.is_object()) return nullptr;
-    if (id == "recovery") {
+    if (id == recovery_person_id) {
         const auto recovery = vault.find("recovery");
         return recovery != vault.end() && recovery->is_object() ? &*recovery : nullptr;
     }

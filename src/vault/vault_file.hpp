@@ -27,11 +27,13 @@ inline constexpr std::string_view only_admin = "Only an admin can do that.";
 }
 
 inline constexpr std::string_view vault_format = "tarnwick-vault";
+/// The id of the recovery entry, which no person may have.
+inline constexpr std::string_view recovery_person_id = "recovery";
 
 /// Reads and parses <folder>/vault.json without checking its signature:
 /// "Could not read the vault: <error>", "vault.json is damaged." (not JSON), or the newer-version
 /// message (another "format", a "version" other than the integer 1, a top level that is not an
-/// object).
+/// object); "vault.json is damaged." too when a person has the reserved id "recovery".
 Result<Json> load_vault(const std::filesystem::path& folder);
 
 /// The object the signature covers.

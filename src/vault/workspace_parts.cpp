@@ -45,29 +45,6 @@ std::string_view data_part_label(std::string_view key_name) {
     return key_name == key_name::shared ? "The shared data file" : "An issuer's data file";
 }
 
-std::string clean_day(std::string_view day) {
-    std::string out;
-    for (char c : day) {
-        if (out.size() == 10) break;
-        if ((c >= '0' && c <= '9') || c == '-') out += c;
-    }
-    return out;
-}
-
-void backup_once_per_day(const fs::path& folder, const fs::path& file, std::string_view day) {
-    if (day.empty()) return;
-    if (!files::examine(file).ok()) return;
-    const fs::path day_folder = folder / "backups" / std::string(day);
-    const fs::path copy = day_folder / file.filename();
-    // Only a copy that certainly does not exist is made: the first one of the day keeps the data
-    // from before that day's first save.
-    if (auto existing = files::examine(copy); existing.ok() || !files::is_missing(existing.err)) return;
-    if (!files::make_folders(day_folder).ok()) return;
-    const auto bytes = files::read_all(file);
-    if (!bytes.ok()) return;
-    (void)files::write_new(copy, bytes.value);
-}
-
 namespace {
 
 // The part in a file's bytes: its envelope, seal and plain JSON checked.
@@ -87,9 +64,9 @@ Result<Json> open_data_part(const files::Bytes& bytes, std::string_view key_name
 Result<std::optional<files::Bytes>> read_part_file(const fs::path& folder, std::string_view key_name) {
     const fs::path path = data_part_path(folder, key_name);
     auto bytes = files::read_all(path);
-    if (bytes.ok()) return std::optional<files::Bytes>(std::move(bytes.value));
-    if (files::is_missing(bytes.err)) return std::optional<files::Bytes>();
-    return fail(files::could_not("read", path, bytes.err));
+    if (bytes) return std::optional<files::Bytes>(std::move(*bytes));
+    if (files::is_missing(bytes)) return std::optional<files::Bytes>();
+    return bytes.error();
 }
 
 }  // namespace
@@ -117,6 +94,16 @@ Result<DataParts> read_data_parts(const fs::path& folder, const Json& vault, con
     // JSON) is pure work on memory and runs side by side.
     std::vector<std::pair<std::string, files::Bytes>> found;
     for (const std::string& name : names) {
+        // Once the workspace was saved (its shared part is there), every issuer vault.json lists
+        // has its part: one that is gone is a loss to report, never an issuer without data that
+        // the next save would remove for good. A workspace never saved has no parts at all.
+        const bool saved_before = !found.empty() && found.front().first == key_name::shared;
+        if (name != key_name::shared && saved_before) {
+            auto bytes = files::read_all(data_part_path(folder, name));
+            if (!bytes) return bytes.error();
+            found.emplace_back(name, std::move(*bytes));
+            continue;
+        }
         auto bytes = read_part_file(folder, name);
         if (!bytes) return bytes.error();
         if (*bytes) found.emplace_back(name, std::move(**bytes));

@@ -43,22 +43,16 @@ std::filesystem::path data_part_path(const std::filesystem::path& folder, std::s
 /// "The shared data file" for "shared", "An issuer's data file" for every other part.
 std::string_view data_part_label(std::string_view key_name);
 
-/// The digits and "-" of a save's day, at most 10 of them ("2026-09-28" stays as it is).
-std::string clean_day(std::string_view day);
-
-/// Copies `file` to <folder>/backups/<day>/<file name> unless `day` is empty, `file` does not
-/// exist or the copy already exists. Failures only mean no copy: a save never depends on it.
-void backup_once_per_day(const std::filesystem::path& folder, const std::filesystem::path& file,
-                         std::string_view day);
-
 /// One part opened: nothing when its file does not exist; else "Could not read <path>: <cause>",
 /// "<label> is damaged." (envelope or plain text not JSON) or the sealed files' untrusted and
 /// no-access messages.
 Result<std::optional<Json>> read_data_part(const std::filesystem::path& folder, std::string_view key_name,
                                            const SignInState& state, const std::vector<Bytes>& verifying_keys);
 
-/// "shared", then "issuer:<id>" for each of the vault's issuers whose key the state holds;
-/// missing files are left out, any other failure ends the read with its message.
+/// "shared", then "issuer:<id>" for each of the vault's issuers whose key the state holds. In a
+/// workspace never saved (no shared part) missing parts are left out; once the shared part is
+/// there, a missing issuer part ends the read like any other failure ("Could not read <path>:
+/// ..."), and every other failure always does.
 Result<DataParts> read_data_parts(const std::filesystem::path& folder, const Json& vault, const SignInState& state);
 
 /// The page's data split into parts: "The data to save is not valid." (not an object),

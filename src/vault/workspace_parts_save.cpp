@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <map>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "vault/grants.hpp"
 #include "vault/keys.hpp"
@@ -336,20 +338,40 @@ std::vector<std::string> find_removed_issuers(const DataParts& old_parts, DataPa
     return removed;
 }
 
+// The parts that differ from their stored form and pass `which`, each after its daily copy.
+Result<void> write_changed_parts(const fs::path& folder, const DataParts& old_parts, const DataParts& new_parts,
+                                 const std::string& day, const SignInState& state, SaveOutcome& out,
+                                 const std::function<bool(const std::string&)>& which) {
+    for (const auto& [key, part] : new_parts) {
+        if (!which(key)) continue;
+        auto old = old_parts.find(key);
+        if (old != old_parts.end() && same_text(old->second, part)) continue;
+        backups::backup_once_per_day(folder, data_part_path(folder, key), day);
+        if (auto written = write_data_part(folder, key, part, state); !written) return written.error();
+        out.changed.push_back(key);
+    }
+    return {};
+}
+
 // vault.json lists the added issuers (granted to everyone who covers them) and forgets the
-// removed ones. It is written before any part: a new issuer's part is then never sealed with a
-// key that only this sign-in holds. On failure the state's issuer keys are as they were.
+// removed ones. The added issuers' parts are written first (`write_added_parts`, with their new
+// keys in the state): a part that vault.json lists must exist, or every load would fail, while a
+// part it does not list is never read. When vault.json cannot be saved, the new keys are dropped
+// again and the next save seals those parts anew under fresh ones. On failure the state's issuer
+// keys are as they were.
 Result<void> update_vault_issuers(const fs::path& folder, Json vault, SignInState& state,
-                                  const std::vector<std::string>& added, const std::vector<std::string>& removed) {
+                                  const std::vector<std::string>& added, const std::vector<std::string>& removed,
+                                  const std::function<Result<void>()>& write_added_parts) {
     std::map<std::string, SecretBytes> taken;
     for (const std::string& id : removed) {
         auto node = state.issuer_keys.extract(id);
         if (node) taken.insert(std::move(node));
     }
     for (const std::string& id : added) state.issuer_keys.insert_or_assign(id, SecretBytes::random(32));
-    const auto undo = [&] {
+    const auto undo = [&](Error error) {
         for (const std::string& id : added) state.issuer_keys.erase(id);
         state.issuer_keys.merge(taken);
+        return error;
     };
     Json issuers = Json::array();
     const std::set<std::string> gone(removed.begin(), removed.end());
@@ -357,31 +379,11 @@ Result<void> update_vault_issuers(const fs::path& folder, Json vault, SignInStat
         if (!gone.contains(id)) issuers.push_back(id);
     for (const std::string& id : added) issuers.push_back(id);
     vault["issuers"] = std::move(issuers);
-    if (auto granted = rebuild_grants(vault, state); !granted) {
-        undo();
-        return granted.error();
-    }
-    if (!state.admin) {
-        undo();
-        return fail(std::string(msg::only_admin));
-    }
+    if (auto granted = rebuild_grants(vault, state); !granted) return undo(granted.error());
+    if (!state.admin) return undo(fail(std::string(msg::only_admin)));
     sign_vault(vault, *state.admin);
-    if (auto saved = save_vault(folder, vault); !saved) {
-        undo();
-        return saved.error();
-    }
-    return {};
-}
-
-Result<void> write_changed_parts(const fs::path& folder, const DataParts& old_parts, const DataParts& new_parts,
-                                 const std::string& day, const SignInState& state, SaveOutcome& out) {
-    for (const auto& [key, part] : new_parts) {
-        auto old = old_parts.find(key);
-        if (old != old_parts.end() && same_text(old->second, part)) continue;
-        backup_once_per_day(folder, data_part_path(folder, key), day);
-        if (auto written = write_data_part(folder, key, part, state); !written) return written.error();
-        out.changed.push_back(key);
-    }
+    if (auto written = write_added_parts(); !written) return undo(written.error());
+    if (auto saved = save_vault(folder, vault); !saved) return undo(saved.error());
     return {};
 }
 
@@ -431,16 +433,29 @@ Result<SaveOutcome> save_data_protected(const fs::path& folder, std::string_view
     check.documents();
     check.people();
 
+    const std::string copy_day = backups::clean_day(day);
+    const std::set<std::string> added_keys = [&] {
+        std::set<std::string> keys;
+        for (const std::string& id : *added) keys.insert(issuer_key(id));
+        return keys;
+    }();
+    const auto is_added = [&](const std::string& key) { return added_keys.contains(key); };
     if (!added->empty() || !removed.empty()) {
-        if (auto updated = update_vault_issuers(folder, std::move(*vault), state, *added, removed); !updated)
+        const auto write_added = [&] {
+            return write_changed_parts(folder, *old_parts, *new_parts, copy_day, state, out, is_added);
+        };
+        if (auto updated = update_vault_issuers(folder, std::move(*vault), state, *added, removed, write_added);
+            !updated)
             return updated.error();
     }
-    const std::string copy_day = clean_day(day);
-    if (auto written = write_changed_parts(folder, *old_parts, *new_parts, copy_day, state, out); !written)
+    const auto is_kept = [&](const std::string& key) { return !is_added(key); };
+    if (auto written = write_changed_parts(folder, *old_parts, *new_parts, copy_day, state, out, is_kept); !written)
         return written.error();
+    // The added issuers' parts went first; the answer lists every part in key order.
+    std::sort(out.changed.begin(), out.changed.end());
     for (const std::string& id : removed) {
         const fs::path path = data_part_path(folder, issuer_key(id));
-        backup_once_per_day(folder, path, copy_day);
+        backups::backup_once_per_day(folder, path, copy_day);
         (void)files::remove_file(path);
     }
     out.created = std::move(*added);

@@ -233,7 +233,7 @@ test('the admin adds an editor for one issuer and a viewer; each sees only what 
     const listText = await appText(session);
     assert.match(listText, /You can view invoices and download PDFs\. Changing anything needs an editor or an admin\./);
     assert.doesNotMatch(listText, /Northwind|N1-2026/);
-    assert.deepEqual(await session.execute(`return [...document.querySelectorAll('[data-act="new"], [data-act="client-new"], [data-act="issuer-new"], [data-act="del"]')]
+    assert.deepEqual(await session.execute(`return [...document.querySelectorAll('[data-act="invoice-new"], [data-act="client-new"], [data-act="issuer-new"], [data-act="invoice-del"]')]
       .filter((el) => el.offsetParent !== null).length;`), 0, 'no control that changes data is visible');
     await goTo(session, 'clients');
     assert.equal(await session.execute('return [...document.querySelectorAll("[data-act=client-edit], [data-act=client-del], [data-act=client-new]")].filter((el) => el.offsetParent !== null).length;'), 0);

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
-import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
+import { KEY, click, press, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
@@ -58,17 +58,6 @@ const overlay = (session) => until(session, 'return document.body.classList.cont
   'the sign-in card', 30000);
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, `protection-${name}.png`), await session.screenshot());
 
-/** A real key press through the driver. */
-async function press(session, key) {
-  const res = await fetch(`${session.base}/session/${session.id}/actions`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }] }),
-  });
-  if (!res.ok) throw new Error(`actions: ${await res.text()}`);
-}
-const ESCAPE = '\uE00C';
-
 /** Signs in on the card in mode signin with a password; waits until the data shows. */
 async function signIn(session, password) {
   assert.equal(await overlay(session), 'signin');
@@ -108,11 +97,11 @@ test('a folder with data is protected from the Data dialog, locked, and opened a
   shared.folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(WORKSPACE, null, 2) } });
   await withApp(t, { folder: shared.folder }, async ({ session }) => {
     await loaded(session);
-    await click(session, '#nav [data-act="data"]');
+    await click(session, '#nav [data-act="data-open"]');
     await until(session, 'return document.getElementById("dlg").open;', 'the Data dialog');
     assert.equal(await text(session, '#dlg h2'), 'Data');
     assert.match(await text(session, '#dlg .prot'), /Not protected/);
-    await click(session, '#dlg [data-act="protect"]');
+    await click(session, '#dlg [data-act="data-protect"]');
     await until(session, 'return !!document.getElementById("pr-name");', 'the protect dialog');
     assert.equal(await session.execute('return document.getElementById("pr-name").value;'), 'Mira Novak', 'the only issuer names a person');
 
@@ -139,7 +128,7 @@ test('a folder with data is protected from the Data dialog, locked, and opened a
 
     // Escape does not close it; a wrong ending is refused; the ending in lower case, O for 0, is taken.
     await session.execute('document.getElementById("rc-check").focus();');
-    await press(session, ESCAPE);
+    await press(session, KEY.Escape);
     await sleep(300);
     assert.equal(await session.execute('return document.getElementById("dlg").open && !!document.getElementById("rc-code");'), true, 'Escape closed the recovery key');
     const tail = shared.key.slice(-4);
@@ -164,7 +153,7 @@ test('a folder with data is protected from the Data dialog, locked, and opened a
 
     // The account in the Data dialog.
     shared.personId = await session.execute('return window.__tarnwickTest.S.vault.me.id;');
-    await click(session, '#nav [data-act="data"]');
+    await click(session, '#nav [data-act="data-open"]');
     await until(session, 'return document.querySelector("#dlg h2")?.textContent === "Account and data";', 'the account dialog');
     const you = await text(session, '#dlg .kv');
     assert.match(you, /Mira Novak/);
@@ -176,7 +165,7 @@ test('a folder with data is protected from the Data dialog, locked, and opened a
     await click(session, '#dlg [data-act="dlg-close"]');
 
     // Locking leaves nothing of the data in the page.
-    await click(session, '#side-foot [data-act="lock"]');
+    await click(session, '#side-foot [data-act="lock-now"]');
     assert.equal(await overlay(session), 'signin');
     const seen = await session.execute(`const S = window.__tarnwickTest.S;
       return { app: document.getElementById('app').innerHTML, invoices: S.invoices.length, clients: S.clients.length,
@@ -217,11 +206,11 @@ test('the recovery key enters as an admin, or gives the person who forgot a new 
     await loaded(session);
     assert.equal(await session.execute('return window.__tarnwickTest.S.vault.me.id;'), 'recovery');
     assert.match(await text(session, '#app .note'), /signed in with the recovery key/);
-    await click(session, '#nav [data-act="data"]');
+    await click(session, '#nav [data-act="data-open"]');
     await until(session, 'return document.getElementById("dlg").open;', 'the Data dialog');
-    assert.equal(await session.execute('return !!document.querySelector(\'#dlg [data-act="my-password"]\');'), false,
+    assert.equal(await session.execute('return !!document.querySelector(\'#dlg [data-act="data-password"]\');'), false,
       'the recovery key has no password to change');
-    await click(session, '#dlg [data-act="lock"]');
+    await click(session, '#dlg [data-act="lock-now"]');
     await overlay(session);
 
     await click(session, '[data-act="lk-mode"][data-v="recovery"]');
@@ -251,8 +240,8 @@ test('a person changes their password and makes a new recovery key in the Data d
   assert.ok(shared.key, 'the folder was protected');
   await withApp(t, { folder: shared.folder }, async ({ session }) => {
     await signIn(session, RESET_PASSWORD);
-    await click(session, '#side-foot [data-act="data"]');
-    await click(session, '#dlg [data-act="my-password"]');
+    await click(session, '#side-foot [data-act="data-open"]');
+    await click(session, '#dlg [data-act="data-password"]');
     await until(session, 'return !!document.getElementById("mp-cur");', 'the password dialog');
     await typeInto(session, '#mp-cur', 'not the current one');
     await typeInto(session, '#mp-pw1', CHANGED_PASSWORD);
@@ -264,8 +253,8 @@ test('a person changes their password and makes a new recovery key in the Data d
     await toastIs(session, 'Password changed.');
 
     // A new recovery key replaces the old one.
-    await click(session, '#side-foot [data-act="data"]');
-    await click(session, '#dlg [data-act="new-recovery"]');
+    await click(session, '#side-foot [data-act="data-open"]');
+    await click(session, '#dlg [data-act="data-recovery"]');
     await until(session, 'return document.querySelector("#dlg h2")?.textContent === "Make a new recovery key?";', 'the question');
     await click(session, '#dlg [data-ask="yes"]');
     await until(session, 'return !!document.getElementById("rc-code");', 'the new recovery key', 30000);
@@ -278,7 +267,7 @@ test('a person changes their password and makes a new recovery key in the Data d
     await toastIs(session, 'Done. Your data is encrypted.');
     await keyNotStored(session, shared.key);
 
-    await click(session, '#side-foot [data-act="lock"]');
+    await click(session, '#side-foot [data-act="lock-now"]');
     await overlay(session);
     await click(session, '[data-act="lk-mode"][data-v="recovery"]');
     await typeInto(session, '#lk-code', oldKey);
@@ -297,7 +286,7 @@ test('idle lock: after the lock time without use the app locks, and unsaved work
   assert.ok(shared.key, 'the folder was protected');
   await withApp(t, { folder: shared.folder }, async ({ session }) => {
     await signIn(session, CHANGED_PASSWORD);
-    await click(session, '#nav [data-act="data"]');
+    await click(session, '#nav [data-act="data-open"]');
     await until(session, 'return !!document.getElementById("lock-minutes");', 'the lock setting');
     await click(session, '#lock-minutes option[value="5"]');
     await toastIs(session, 'The app locks after 5 minutes without use.');
@@ -323,7 +312,7 @@ test('idle lock: after the lock time without use the app locks, and unsaved work
     const after = await session.execute('const S = window.__tarnwickTest.S; return [S.view, S.dirty, S.draft?.notes];');
     assert.deepEqual(after, ['edit', true, 'Unsaved note before the lock'], 'the same person finds the draft');
 
-    await click(session, '#nav [data-act="data"]');
+    await click(session, '#nav [data-act="data-open"]');
     await until(session, 'return !!document.getElementById("lock-minutes");', 'the lock setting');
     await click(session, '#lock-minutes option[value="0"]');
     await toastIs(session, 'The app no longer locks by itself.');
@@ -335,7 +324,7 @@ test('a "locked:" answer from a command brings back the sign-in, and the same pe
   assert.ok(shared.key, 'the folder was protected');
   await withApp(t, { folder: shared.folder }, async ({ session }) => {
     await signIn(session, CHANGED_PASSWORD);
-    await click(session, '#nav [data-act="data"]');
+    await click(session, '#nav [data-act="data-open"]');
     await until(session, 'return !!document.getElementById("lock-minutes");', 'the lock setting');
     // The native side forgets the sign-in behind the page's back (as a workspace import does).
     assert.equal(await invoke(session, 'vault_lock', { reason: 'test' }), null);
@@ -361,7 +350,7 @@ test('with two people the last one is preselected; a temporary password is repla
     await typeInto(session, '#f-notes', 'Mira’s unsaved note');
     await until(session, 'return window.__tarnwickTest.S.dirty === true;', 'the unsaved flag');
 
-    await click(session, '#side-foot [data-act="lock"]');
+    await click(session, '#side-foot [data-act="lock-now"]');
     await overlay(session);
     assert.deepEqual(await session.execute('const s = document.getElementById("lk-person"); return [s.tagName, s.options.length, s.value];'),
       ['SELECT', 2, shared.personId], 'the person who signed in last is chosen');
@@ -383,11 +372,11 @@ test('with two people the last one is preselected; a temporary password is repla
       return [S.vault.me.name, S.vault.me.mustChange, S.view, S.draft, S.dirty, S.tabs.length];`);
     assert.deepEqual(state, ['Ana Berg', false, 'invoices', null, false, 0], 'Ana starts on the list without Mira’s draft');
 
-    await click(session, '#side-foot [data-act="data"]');
+    await click(session, '#side-foot [data-act="data-open"]');
     await until(session, 'return document.querySelector("#dlg .kv")?.innerText.includes("Editor");', 'Ana’s account');
     assert.match(await text(session, '#dlg .kv'), /Make invoices and change drafts/);
     assert.equal(await session.execute('return !!document.getElementById("lock-minutes");'), false, 'only admins change the lock time');
-    await click(session, '#dlg [data-act="lock"]');
+    await click(session, '#dlg [data-act="lock-now"]');
     await overlay(session);
     assert.equal(await session.execute('return document.getElementById("lk-person").value;'), anaId);
     await keyNotStored(session, shared.key);

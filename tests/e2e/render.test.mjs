@@ -11,6 +11,7 @@ import path from 'node:path';
 import { zipSync, strToU8 } from 'fflate';
 import { withApp, invoke } from '../lib/app.mjs';
 import { ISSUER, invoice } from '../fixtures/render/invoices.mjs';
+import { bare, pdfFonts, pdfInfo, pdfPages, pdfText } from '../lib/pdf.mjs';
 
 const DESIGNS = ['classic', 'modern', 'minimal'];
 
@@ -34,7 +35,7 @@ const PAGE_HELPERS = `async () => {
     const r = await R.render(entry, inv, iss, { fonts, media: (ref) => media[ref] ?? '' });
     const out = { errors: r.errors, warnings: r.warnings, pages: r.pages.length, hot: r.hot };
     if (r.errors.length) return out;
-    out.svgs = r.pages.map((p, i) => TarnwickEngine.toSvg(p, 'Invoice ' + inv.number + ', page ' + (i + 1)));
+    out.svgs = r.pages.map((p, i) => R.toSvg(p, 'Invoice ' + inv.number + ', page ' + (i + 1)));
     out.texts = r.pages[0].fg.filter((it) => it.t === 'text').map((it) => ({ s: it.s, x: it.x, y: it.y, size: it.size }));
     if (file) {
       const pdf = await R.toPdf(PDFLib, r, { fonts, title: 'Invoice ' + inv.number, author: iss.name });
@@ -70,28 +71,8 @@ async function render(session, source, inv, iss, options) {
 
 const pdfPath = (app, name) => path.join(app.folder.dataDir, 'Invoices', name);
 const tool = (name, args) => execFileSync(name, args, { encoding: 'utf8' });
-const pdfText = (file, page) => tool('pdftotext', [...(page ? ['-f', String(page), '-l', String(page)] : []), file, '-']).replace(/\s+/g, ' ');
-// pdftotext joins words set closer than it expects; page numbers are compared without spaces.
-const bare = (text) => text.replace(/\s+/g, '');
-const pdfInfo = (file) => Object.fromEntries(tool('pdfinfo', [file]).split('\n').filter(Boolean).map((l) => [l.slice(0, l.indexOf(':')), l.slice(l.indexOf(':') + 1).trim()]));
-
-/** pdffonts rows: [{name, emb, sub}]. */
-function pdfFonts(file) {
-  return tool('pdffonts', [file]).split('\n').slice(2).filter(Boolean).map((l) => {
-    const cols = l.trim().split(/\s+/);
-    return { name: cols[0], emb: cols.at(-5), sub: cols.at(-4) };
-  });
-}
-
-/** Words of page 1 with their boxes in points: [{text, xMin, yMin, xMax, yMax}]. */
-function pdfWords(file) {
-  const out = [];
-  const xml = tool('pdftotext', ['-bbox', '-f', '1', '-l', '1', file, '-']);
-  for (const m of xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)) {
-    out.push({ text: m[5].replace(/&amp;/g, '&'), xMin: +m[1], yMin: +m[2], xMax: +m[3], yMax: +m[4] });
-  }
-  return out;
-}
+/** Words of page 1 with their boxes in points. */
+const pdfWords = (file) => pdfPages(file, { first: 1, last: 1 })[0].words;
 
 const withRenderer = (t, fn) =>
   withApp(t, {}, async (app) => {

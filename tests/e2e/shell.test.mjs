@@ -11,53 +11,19 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp, withApp } from '../lib/app.mjs';
-import { click, expectSoon, sleep, until } from '../lib/page-actions.mjs';
+import { CTRL, KEY, SHIFT, actions, click, expectSoon, press, rightClick, sleep, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const FIXTURES = path.resolve('tests/fixtures/shell');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
+// Every package the built-in catalogue lists is loaded at start.
+const BUILTINS = JSON.parse(fs.readFileSync(path.resolve(import.meta.dirname, '../../ui/templates/index.json'), 'utf8')).templates.length;
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
 const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, name), await session.screenshot());
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
-
-/** W3C actions: real key presses and pointer clicks through the driver. */
-async function actions(session, list) {
-  const res = await fetch(`${session.base}/session/${session.id}/actions`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ actions: list }),
-  });
-  if (!res.ok) throw new Error(`actions: ${await res.text()}`);
-}
-
-const CTRL = '\uE009';
-const SHIFT = '\uE008';
-const KEY = { Tab: '\uE004', Escape: '\uE00C', ArrowRight: '\uE014', Enter: '\uE007' };
-
-/** Presses keys together (modifiers first) and lets them go in reverse. */
-function press(session, ...keys) {
-  const down = keys.map((value) => ({ type: 'keyDown', value }));
-  const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
-  return actions(session, [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]);
-}
-
-/**
- * A right-click near the left of the first element matching css. WebKitWebDriver turns the
- * release of the right button into a left click where it happens, which a real mouse never
- * does: the button is let go over an empty corner of the page instead.
- */
-async function rightClick(session, css) {
-  const [x, y] = await session.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-    return [Math.round(r.left + Math.min(r.width / 2, 40)), Math.round(r.top + r.height / 2)];`, css);
-  await actions(session, [{
-    type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-    actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 2 },
-      { type: 'pointerMove', x: 1310, y: 890, origin: 'viewport' }, { type: 'pointerUp', button: 2 }],
-  }]);
-}
 
 const menuItems = (session) => session.execute(`return [...document.querySelectorAll('#cmenu:not([hidden]) > *')]
   .map((el) => el.tagName === 'HR' ? '---' : el.textContent.trim());`);
@@ -94,7 +60,7 @@ test('an empty data folder starts into the first-run view and writes nothing', a
     assert.match(text, /An issuer is a company or person you bill as/);
     assert.equal(await session.execute('return document.getElementById("load-note");'), null, 'no banner');
     const state = await session.execute('const S = window.__tarnwickTest.S; return [S.dataPath, S.memory, S.local !== null, S.templates.length];');
-    assert.deepEqual(state, [path.join(folder.dataDir, 'invoices.json'), false, true, 3]);
+    assert.deepEqual(state, [path.join(folder.dataDir, 'invoices.json'), false, true, BUILTINS]);
     const counts = await session.execute(`return [...document.querySelectorAll('#nav a')].map((a) => a.textContent.trim());`);
     assert.deepEqual(counts.slice(0, 3), ['Invoices0', 'Documents0', 'Clients0']);
     assert.ok(counts.includes('Languages1'), 'English counts as one language');
@@ -109,7 +75,7 @@ test('a data file that cannot be read shows the banner and stays byte-identical 
     await loaded(session);
     const note = await (await session.waitFor('#load-note')).text();
     assert.match(note, /^The data file could not be read, so nothing will be saved until it is fixed\. \S/);
-    for (const css of ['#nav a[href="#clients"]', '#nav a[href="#issuers"]', '#new-invoice', '[data-act="theme"]',
+    for (const css of ['#nav a[href="#clients"]', '#nav a[href="#issuers"]', '#new-invoice', '[data-act="side-theme"]',
       '#nav a[href="#invoices"]', '[data-act="issuer-new"]', '[data-act="side-toggle"]', '[data-act="side-toggle"]']) {
       await (await session.waitFor(css)).click();
     }
@@ -132,10 +98,10 @@ test('theme, collapsed sidebar and the editor wall width survive a restart', asy
   let width;
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
-    const theme = await session.waitFor('[data-act="theme"]');
+    const theme = await session.waitFor('[data-act="side-theme"]');
     assert.equal(await theme.attribute('title'), 'Theme: Match system. Click for Light.');
     await theme.click();
-    await (await session.waitFor('[data-act="theme"]')).click();
+    await (await session.waitFor('[data-act="side-theme"]')).click();
     assert.equal(await session.execute('return document.documentElement.dataset.theme;'), 'dark');
     await (await session.waitFor('[data-act="side-toggle"]')).click();
     assert.ok(await session.execute('return document.body.classList.contains("compact");'));
@@ -283,6 +249,24 @@ test('keyboard: Enter opens a row, Ctrl+Tab and Ctrl+Shift+Tab step through tabs
     await press(session, CTRL, 'w');
     await press(session, CTRL, 'w');
     assert.equal(await session.execute('return document.getElementById("tabs").hidden && location.hash;'), '#invoices');
+  });
+});
+
+// A right-click on the table's head or the card around the table took the whole card for a
+// record: the menu listed every row's buttons without a heading, and its first item marked an
+// arbitrary invoice paid.
+test('right-click on the invoice table\'s head or the card around it gives the page\'s menu, not a record\'s', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': bigWorkspace(70) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    for (const css of ['table.invoices thead th', '.card .more .hint']) {
+      await rightClick(session, css);
+      await expectSoon(() => menuItems(session), ['New invoice'], css);
+      await press(session, KEY.Escape);
+      await expectSoon(() => session.execute('return document.getElementById("cmenu").hidden;'), true);
+    }
+    await rightClick(session, 'tr[data-id="big69"]');
+    await expectSoon(async () => (await menuItems(session))[0], 'Invoice 70-2026', 'a row still gets its own menu');
   });
 });
 

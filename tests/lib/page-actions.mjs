@@ -65,3 +65,46 @@ export async function typeInto(session, css, text, { clear = false } = {}) {
     if (value === text || attempt === 3) return;
   }
 }
+
+/** W3C actions: real key presses and pointer clicks through the driver. */
+export async function actions(session, list) {
+  const res = await fetch(`${session.base}/session/${session.id}/actions`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ actions: list }),
+  });
+  if (!res.ok) throw new Error(`actions: ${await res.text()}`);
+}
+
+export const CTRL = '\uE009';
+export const SHIFT = '\uE008';
+export const KEY = { Tab: '\uE004', Escape: '\uE00C', ArrowRight: '\uE014', Enter: '\uE007' };
+
+/** Presses keys together (modifiers first) and lets them go in reverse. */
+export function press(session, ...keys) {
+  const down = keys.map((value) => ({ type: 'keyDown', value }));
+  const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
+  return actions(session, [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]);
+}
+
+/**
+ * A right-click near the left of the first element matching css, scrolled into view when it is
+ * not. WebKitWebDriver turns the release of the right button into a left click where it happens,
+ * which a real mouse never does: the button is let go over an empty corner of the page instead.
+ */
+export async function rightClick(session, css) {
+  // The page closes its menu on any scroll, so a scroll the click needs must end before it.
+  const scrolled = await session.execute(`const el = document.querySelector(arguments[0]);
+    const r = el.getBoundingClientRect();
+    if (r.top >= 0 && r.bottom <= innerHeight) return false;
+    el.scrollIntoView({ block: 'center' });
+    return true;`, css);
+  if (scrolled) await sleep(300);
+  const [x, y] = await session.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    return [Math.round(r.left + Math.min(r.width / 2, 40)), Math.round(r.top + r.height / 2)];`, css);
+  await actions(session, [{
+    type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+    actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 2 },
+      { type: 'pointerMove', x: 1310, y: 890, origin: 'viewport' }, { type: 'pointerUp', button: 2 }],
+  }]);
+}

@@ -107,17 +107,20 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"read_template", R"({"id":"a.b"})", "error: Invalid template id."},
         {"delete_template", R"({"id":"tpl-1","day":"2026-01-02"})", "json: null"},
         {"media_add", "{}", "error: Expected file contents."},
-        {"ai_mask", "{}", "error: Expected file contents."},
+        {"ai_mask", "{}", "error: The AI background removal is not installed on this computer."},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " " + r.args);
         EXPECT_EQ(run(r.name, r.args), r.want);
     }
-    for (const char* raw : {"ai_mask", "import_workspace", "add_pdf"}) {
+    for (const char* raw : {"import_workspace", "add_pdf"}) {
         SCOPED_TRACE(raw);
         EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
     }
     EXPECT_EQ(run_raw("save_template", "PK\3\4"), "error: Invalid template id.");
+    // Without extras the picture is not even measured.
+    EXPECT_EQ(run_raw("ai_mask", std::string(1024 * 1024 * 4, '\0')),
+              "error: The AI background removal is not installed on this computer.");
 }
 
 TEST_F(Dispatch, VaultStatusOfAPlainFolder) {

@@ -43,7 +43,8 @@ TEST(SafeFileName, Cases) {
         {"dots between several kinds of space", ". . \xE3\x80\x80 . .", "Invoice.pdf"},
         {"only controls", "\x01\x02", "Invoice.pdf"},
         {"only forbidden characters", "///", "Invoice.pdf"},
-        {"no length limit", std::string(300, 'n'), std::string(300, 'n')},
+        {"a long name is cut to what the file system takes", std::string(300, 'n'),
+         std::string(max_file_name_bytes, 'n')},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -111,6 +112,33 @@ TEST_F(FileCommands, SavePdfDiskFaultKeepsTheOldFile) {
     }
 }
 
+// A PDF for a client with a long Cyrillic name failed with "File name too long." (D35).
+TEST_F(FileCommands, LongNamesAreCutOnACharacterBoundaryBeforeTheExtension) {
+    std::string cyrillic;
+    for (int i = 0; i < 150; ++i) cyrillic += "\xD0\x96";   // 300 bytes of "Ж"
+    struct Row {
+        const char* name;
+        std::string filename;
+        std::string want;
+    };
+    const std::string at_limit = std::string(max_file_name_bytes - 4, 'a') + ".pdf";
+    const Row rows[] = {
+        {"a name at the limit stays whole", at_limit, at_limit},
+        {"two-byte letters cut before the extension", "Invoice 7 " + cyrillic + ".pdf",
+         "Invoice 7 " + cyrillic.substr(0, 236) + ".pdf"},
+        {"an odd cut moves back to the letter's start", "I " + cyrillic + ".pdf", "I " + cyrillic.substr(0, 244) + ".pdf"},
+        {"no extension: the name itself is cut", cyrillic, cyrillic.substr(0, 250)},
+        {"an extension too long to be one is cut as name", "a." + cyrillic, "a." + cyrillic.substr(0, 248)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(safe_file_name(r.filename), r.want);
+        EXPECT_LE(r.want.size(), max_file_name_bytes);
+        EXPECT_EQ(save_pdf(r.filename, "%PDF"), "json: \"" + r.want + "\"");
+        EXPECT_EQ(read_text(data / "Invoices" / r.want), "%PDF");
+    }
+}
+
 TEST_F(FileCommands, ShowPdfAndDataFolderAskTheDesktop) {
     EXPECT_EQ(run("show_pdf", R"({"filename":"never/saved.pdf","folder":null})"), "json: null");
     EXPECT_FALSE(fs::exists(data));   // showing creates nothing
@@ -162,6 +190,7 @@ TEST_F(FileCommands, ExportFileWithJsonWritesNothing) {
 }
 
 TEST_F(FileCommands, OpenMail) {
+    const std::string control = "error: The mail link contains a control character, so it was not opened.";
     struct Row {
         const char* name;
         std::string url;
@@ -176,6 +205,12 @@ TEST_F(FileCommands, OpenMail) {
         {"too short", "mailto", "error: Only mailto: links can be opened.", false},
         {"leading blank", " mailto:a@b", "error: Only mailto: links can be opened.", false},
         {"option-like text", "--help", "error: Only mailto: links can be opened.", false},
+        // A NUL cut the link the handler got, and the command answered success.
+        {"NUL inside", std::string("mailto:ann@example.com\0?subject=x", 34), control, false},
+        {"line break", "mailto:ann@example.com\r\nBcc: eve@example.com", control, false},
+        {"tab", "mailto:ann@example.com\t", control, false},
+        {"delete character", "mailto:ann@example.com\x7F", control, false},
+        {"letters of any script stay", "mailto:\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0@example.com", "json: null", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

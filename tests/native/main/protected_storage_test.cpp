@@ -249,11 +249,17 @@ TEST_F(ProtectedStorage, AddedIssuerIsNeverStoredWithoutItsGrant) {
         seam::reset();
         const auto listed = vault::vault_issuer_ids(vault::load_vault(data).value());
         const bool lists_n = std::find(listed.begin(), listed.end(), "n") != listed.end();
-        if (fs::exists(n_file)) {
-            EXPECT_TRUE(lists_n);
+        // The new issuer's part is written before vault.json lists it: a listed issuer always
+        // has its part. A part left by a save that failed at vault.json is listed nowhere, so
+        // nothing reads it, and the next save seals it anew under a fresh key.
+        if (lists_n) {
+            EXPECT_TRUE(fs::exists(n_file));
+        }
+        if (fs::exists(n_file) && !lists_n) {
+            EXPECT_FALSE(answer.starts_with("json: ")) << answer;
         }
         if (answer.starts_with("json: ")) {
-            EXPECT_TRUE(fs::exists(n_file));
+            EXPECT_TRUE(lists_n && fs::exists(n_file));
         }
         // A fresh sign-in of the admin opens whatever was stored.
         forget_sign_in();

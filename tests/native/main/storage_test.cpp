@@ -111,9 +111,10 @@ TEST_F(Storage, LoadFailuresAreErrorsNotEmpty) {
          "The file is not valid UTF-8 text."},
         {"a link to nothing", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); }, {},
          "No such file or directory."},
-        {"examining fails", [](const fs::path& p) { write_text(p, "{}"); }, {2, seam::Fault::fail_once, EIO},
+        // 1: vault.json, 2 and 3: the sealed data check (data folder, log), 4: invoices.json
+        {"examining fails", [](const fs::path& p) { write_text(p, "{}"); }, {4, seam::Fault::fail_once, EIO},
          "Input/output error."},
-        {"reading fails", [](const fs::path& p) { write_text(p, "{}"); }, {3, seam::Fault::fail_once, EACCES},
+        {"reading fails", [](const fs::path& p) { write_text(p, "{}"); }, {5, seam::Fault::fail_once, EACCES},
          "Permission denied."},
     };
     for (const auto& r : rows) {
@@ -153,6 +154,39 @@ TEST_F(Storage, AnyVaultJsonMakesTheFolderProtected) {
     EXPECT_FALSE(fs::exists(data));
 }
 
+// A protected folder whose vault.json was deleted became a plain, empty workspace beside its
+// sealed data, and the next save wrote readable invoices there (D37).
+TEST_F(Storage, SealedDataWithoutVaultJsonIsNotAPlainFolder) {
+    const std::string missing =
+        "error: This data folder holds protected data, but its vault.json is missing: put it back from a copy to "
+        "open the data.";
+    struct Row {
+        const char* name;
+        const char* file;   // below the data folder
+        bool plain;
+    };
+    const Row rows[] = {
+        {"a sealed shared part", "data/shared.bin", false},
+        {"an issuer part only", "data/issuer-0123456789abcdef.bin", false},
+        {"the activity log", "log/audit.log", false},
+        {"a leftover workspace beside the sealed data", "data/shared.bin", false},
+        {"a data folder without sealed parts", "data/notes.txt", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(data);
+        write_text(data / r.file, "x");
+        if (std::string_view(r.name).starts_with("a leftover")) write_text(workspace(), "{\"old\":1}");
+        const bool had_workspace = fs::exists(workspace());
+        EXPECT_EQ(run("load_data") == missing, !r.plain) << run("load_data");
+        EXPECT_EQ(save("{\"new\":1}", "2026-10-01") == missing, !r.plain);
+        if (!r.plain) {
+            EXPECT_EQ(fs::exists(workspace()), had_workspace);
+            EXPECT_FALSE(fs::exists(data / "backups"));
+        }
+    }
+}
+
 TEST_F(Storage, ArgumentErrorsWriteNothing) {
     EXPECT_EQ(run("save_data", R"({"json":"{}"})"),
               "error: invalid args `day` for command `save_data`: command save_data missing required key day");
@@ -187,12 +221,13 @@ TEST_F(Storage, DiskFaultAtEveryOperation) {
     reset_folder();
     seam::reset();
     ASSERT_EQ(save(new_text, "2026-09-28"), "json: null");
-    // vault check, folder, examine, copy (examine, folder, read, write), write, flush, rename, flush folder
-    ASSERT_EQ(seam::count(), 11u);
-    const std::uint64_t rename_at = 10;
+    // vault check, sealed data check (data listing, log), folder, copy (examine copy, examine
+    // file, folder, read, write), write, flush, rename, flush folder
+    ASSERT_EQ(seam::count(), 13u);
+    const std::uint64_t rename_at = 12;
     for (auto fault : {seam::Fault::fail_once, seam::Fault::fail_onward}) {
         for (int err : {EIO, ENOSPC, EACCES, EROFS}) {
-            for (std::uint64_t at = 1; at <= 11; ++at) {
+            for (std::uint64_t at = 1; at <= 13; ++at) {
                 SCOPED_TRACE("operation " + std::to_string(at) + " errno " + std::to_string(err) +
                              (fault == seam::Fault::fail_once ? " once" : " onward"));
                 reset_folder();
@@ -208,9 +243,8 @@ TEST_F(Storage, DiskFaultAtEveryOperation) {
                         EXPECT_EQ(now, old_text);
                     }
                 }
-                // Only the steps of the day's copy (from examining the old file on) may fail once
-                // without failing the save.
-                if (fault == seam::Fault::fail_onward || at < 3 || at > 7) {
+                // Only the steps of the day's copy may fail once without failing the save.
+                if (fault == seam::Fault::fail_onward || at < 5 || at > 9) {
                     EXPECT_NE(answer, "json: null");
                 }
             }
@@ -222,7 +256,7 @@ TEST_F(Storage, DiskFaultAtEveryOperation) {
 // or the new one, whole.
 TEST_F(Storage, KillAtEveryOperation) {
     const std::string old_text(200000, 'o'), new_text(300000, 'n');
-    for (std::uint64_t at = 1; at <= 11; ++at) {
+    for (std::uint64_t at = 1; at <= 13; ++at) {
         SCOPED_TRACE("kill before operation " + std::to_string(at));
         fs::remove_all(data);
         write_text(workspace(), old_text);

@@ -6,6 +6,7 @@
 
 #include "main/command_harness.hpp"
 #include "main/sign_in_lock.hpp"
+#include "shared/template_paths.hpp"
 #include "vault/activity_log.hpp"
 #include "vault/signin.hpp"
 #include "vault/template_store.hpp"
@@ -58,7 +59,7 @@ TEST_F(PlainTemplates, IdRule) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(vault::is_valid_id(r.id), r.valid);
+        EXPECT_EQ(templates::is_valid_id(r.id), r.valid);
         if (r.valid) {
             EXPECT_EQ(save(r.id, "PK-" + r.id), "json: null");
             EXPECT_EQ(read(r.id), "PK-" + r.id);

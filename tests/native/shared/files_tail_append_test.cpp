@@ -19,6 +19,12 @@ using testing::read_text;
 using testing::TempFolder;
 using testing::write_text;
 
+// The errno a file operation failed with; 0 for a success.
+template <class T>
+int errno_of(const Result<T>& result) {
+    return result ? 0 : result.error().os_error;
+}
+
 class TailAndAppend : public ::testing::Test {
 protected:
     void TearDown() override { seam::reset(); }
@@ -51,9 +57,10 @@ TEST_F(TailAndAppend, ReadTailCases) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const auto tail = read_tail(tmp / r.file, r.max_bytes);
-        EXPECT_EQ(tail.err, r.err);
-        EXPECT_EQ(tail.value.size_bytes, r.size);
-        EXPECT_EQ(tail.value.bytes, r.bytes);
+        EXPECT_EQ(errno_of(tail), r.err);
+        const Tail found = tail ? *tail : Tail{};
+        EXPECT_EQ(found.size_bytes, r.size);
+        EXPECT_EQ(found.bytes, r.bytes);
     }
 }
 
@@ -83,7 +90,7 @@ TEST_F(TailAndAppend, AppendRefusesWhatIsNotAPlainFile) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(append(tmp / r.file, as_bytes("line\n"), true).err, r.err);
+        EXPECT_EQ(errno_of(append(tmp / r.file, as_bytes("line\n"), true)), r.err);
     }
     EXPECT_EQ(read_text(tmp / "real.log"), "kept\n");
 }
@@ -123,7 +130,7 @@ TEST_F(TailAndAppend, FaultAtEveryStepIsReported) {
                 seam::reset({at, fault, err});
                 const auto done = append(log, as_bytes("line\n"), true);
                 seam::reset();
-                EXPECT_EQ(done.err, err);
+                EXPECT_EQ(errno_of(done), err);
                 if (at == 1) EXPECT_FALSE(fs::exists(log));
                 else EXPECT_EQ(read_text(log), "line\n");
             }
@@ -143,7 +150,7 @@ TEST_F(TailAndAppend, WriteCutShortLeavesNoPart) {
         struct rlimit limit{10, 10};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const auto done = append(log, as_bytes("a line longer than the limit\n"), true);
-        ::_exit(done.err == EFBIG ? 0 : 1);
+        ::_exit(errno_of(done) == EFBIG ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

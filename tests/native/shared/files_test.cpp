@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "shared/files.hpp"
@@ -16,6 +17,12 @@ using testing::read_text;
 using testing::TempFolder;
 using testing::write_text;
 
+// The errno a file operation failed with; 0 for a success.
+template <class T>
+int errno_of(const Result<T>& result) {
+    return result ? 0 : result.error().os_error;
+}
+
 // Resets the fault plan after every test, whatever it armed.
 class Files : public ::testing::Test {
 protected:
@@ -25,20 +32,23 @@ protected:
 
 constexpr int fault_errors[] = {EIO, ENOSPC, EACCES, EROFS};
 
-TEST(AtomicTempPath, ExtensionReplacedByTmp) {
+TEST(TempPath, EachRuleNamesItsTemporaryFile) {
     struct Row {
         const char* target;
+        TempName rule;
         const char* want;
     };
     const Row rows[] = {
-        {"/d/vault.json", "/d/vault.tmp"},
-        {"/d/data/shared.bin", "/d/data/shared.tmp"},
-        {"/d/noextension", "/d/noextension.tmp"},
-        {"/d/archive.tar.gz", "/d/archive.tar.tmp"},
+        {"/d/vault.json", TempName::extension, "/d/vault.tmp"},
+        {"/d/data/shared.bin", TempName::extension, "/d/data/shared.tmp"},
+        {"/d/noextension", TempName::extension, "/d/noextension.tmp"},
+        {"/d/archive.tar.gz", TempName::extension, "/d/archive.tar.tmp"},
+        {"/d/invoices.json", TempName::appended, "/d/invoices.json.tmp"},
+        {"/d/Invoice 7.pdf", TempName::appended_user_file, "/d/Invoice 7.pdf.tmp"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.target);
-        EXPECT_EQ(atomic_temp_path(r.target), fs::path(r.want));
+        EXPECT_EQ(temp_path(r.target, r.rule), fs::path(r.want));
     }
 }
 
@@ -110,7 +120,7 @@ TEST_F(Files, KillAtEveryOperationLeavesOldOrNew) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             seam::reset({at, seam::Fault::kill, 0});
-            (void)write_file_tmp_appended(target, as_bytes(new_text));
+            (void)write_file_atomic(target, as_bytes(new_text), TempName::appended);
             ::_exit(0);
         }
         int status = 0;
@@ -124,12 +134,12 @@ TEST_F(Files, KillAtEveryOperationLeavesOldOrNew) {
 TEST_F(Files, TmpAppendedAndReplacingNameTheirFiles) {
     const fs::path target = tmp / "invoices.json";
     seam::reset({1, seam::Fault::fail_once, ENOSPC});
-    auto r = write_file_tmp_appended(target, as_bytes("x"));
+    auto r = write_file_atomic(target, as_bytes("x"), TempName::appended);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, "Could not write " + target.string() + ".tmp: No space left on device.");
 
     seam::reset({1, seam::Fault::fail_once, ENOSPC});
-    auto p = write_file_replacing(tmp / "Invoice 7.pdf", as_bytes("x"));
+    auto p = write_file_atomic(tmp / "Invoice 7.pdf", as_bytes("x"), TempName::appended_user_file);
     ASSERT_FALSE(p.ok());
     EXPECT_EQ(p.error().message, "Could not write " + (tmp / "Invoice 7.pdf").string() + ": No space left on device.");
 }
@@ -138,16 +148,16 @@ TEST_F(Files, WriteNewNeverReplacesAndDropsAHalfCopy) {
     const fs::path copy = tmp / "copy.json";
     ASSERT_TRUE(write_new(copy, as_bytes("first")).ok());
     auto again = write_new(copy, as_bytes("second"));
-    EXPECT_EQ(again.err, EEXIST);
+    EXPECT_EQ(errno_of(again), EEXIST);
     EXPECT_EQ(read_text(copy), "first");
 }
 
 TEST_F(Files, ExamineDoesNotFollowLinks) {
     fs::create_symlink(tmp / "nowhere", tmp / "link");
     EXPECT_TRUE(examine(tmp / "link").ok());
-    EXPECT_TRUE(is_missing(examine(tmp / "nowhere").err));
+    EXPECT_TRUE(is_missing(examine(tmp / "nowhere")));
     write_text(tmp / "file", "x");
-    EXPECT_TRUE(is_missing(examine(tmp / "file" / "below").err));   // ENOTDIR
+    EXPECT_TRUE(is_missing(examine(tmp / "file" / "below")));   // ENOTDIR
 }
 
 TEST_F(Files, ListFolderSortsAndTellsFilesFromFoldersAndLinks) {
@@ -158,12 +168,61 @@ TEST_F(Files, ListFolderSortsAndTellsFilesFromFoldersAndLinks) {
     auto listing = list_folder(tmp.path());
     ASSERT_TRUE(listing.ok());
     std::vector<std::string> names;
-    for (const auto& e : listing.value) names.push_back(e.name + (e.is_file ? ":file" : e.is_folder ? ":folder" : ":other"));
+    for (const auto& e : *listing) names.push_back(e.name + (e.is_file ? ":file" : e.is_folder ? ":folder" : ":other"));
     EXPECT_EQ(names, (std::vector<std::string>{"A.zip:file", "b.zip:file", "c-link.zip:other", "sub:folder"}));
-    EXPECT_TRUE(is_missing(list_folder(tmp / "missing").err));
+    EXPECT_TRUE(is_missing(list_folder(tmp / "missing")));
     seam::reset({1, seam::Fault::fail_once, EIO});
-    EXPECT_EQ(list_folder(tmp.path()).err, EIO);
+    EXPECT_EQ(errno_of(list_folder(tmp.path())), EIO);
     seam::reset();
+}
+
+// Callers pass a file error on as it is, so each one must name its verb, its path and the cause,
+// and keep the errno for telling a missing file from a failure.
+TEST_F(Files, EachFailureNamesItsVerbPathAndCause) {
+    write_text(tmp / "file", "x");
+    struct Row {
+        const char* name;
+        std::function<Result<void>()> run;
+        std::string want;
+        int err;
+    };
+    const fs::path missing = tmp / "missing" / "x";
+    const auto done = [](auto result) -> Result<void> {
+        if (result) return {};
+        return result.error();
+    };
+    const Row rows[] = {
+        {"examine", [&] { return done(examine(missing)); }, "Could not read " + missing.string(), ENOENT},
+        {"read", [&] { return done(read_all(missing)); }, "Could not read " + missing.string(), ENOENT},
+        {"list", [&] { return done(list_folder(tmp / "file")); }, "Could not read " + (tmp / "file").string(), ENOTDIR},
+        {"write", [&] { return write_all(missing, as_bytes("x"), false); }, "Could not write " + missing.string(), ENOENT},
+        {"create", [&] { return make_folders(tmp / "file" / "sub"); }, "Could not create " + (tmp / "file" / "sub").string(),
+         ENOTDIR},
+        {"delete", [&] { return remove_file(missing); }, "Could not delete " + missing.string(), ENOENT},
+        {"rename names the new name", [&] { return rename_over(missing, tmp / "to"); },
+         "Could not write " + (tmp / "to").string(), ENOENT},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Result<void> result = r.run();
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message, r.want + ": " + error_text(r.err));
+        EXPECT_EQ(result.error().os_error, r.err);
+    }
+}
+
+// The early read of the workspace tells versions of a file apart through a link too.
+TEST_F(Files, ExamineFollowsALinkWhenAskedAndTellsVersionsApart) {
+    write_text(tmp / "file", "one");
+    fs::create_symlink(tmp / "file", tmp / "link");
+    const auto link = examine(tmp / "link");
+    const auto target = examine(tmp / "link", Links::followed);
+    ASSERT_TRUE(link && target);
+    EXPECT_FALSE(link->is_file);
+    EXPECT_TRUE(target->is_file);
+    EXPECT_TRUE(target->same_version(*examine(tmp / "file")));
+    ASSERT_TRUE(write_file_atomic(tmp / "file", as_bytes("one"), TempName::appended));   // a new inode
+    EXPECT_FALSE(target->same_version(*examine(tmp / "file")));
 }
 
 TEST(ErrorText, IsASentence) {

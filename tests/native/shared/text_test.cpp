@@ -54,10 +54,11 @@ TEST(CleanStamp, Cases) {
     }
 }
 
-TEST(DigitsAndDashes, HasNoLengthLimit) {
+TEST(DigitsAndDashes, HasNoLengthLimitUnlessGivenOne) {
     const std::string long_day(50, '7');
     EXPECT_EQ(digits_and_dashes(long_day + "x"), long_day);
     EXPECT_EQ(digits_and_dashes("2026/09/28"), "20260928");
+    EXPECT_EQ(digits_and_dashes("2026-10-03-and-more-99", 10), "2026-10-03");
 }
 
 TEST(Utf8, ValidityAndRepair) {

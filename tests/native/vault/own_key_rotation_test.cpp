@@ -164,6 +164,7 @@ TEST_F(OwnKeys, OwnKeysAreReplacedWhenTheLeaverHeldTheAuditKey) {
         for (Who who : {ann, ed, vi, al, bo})
             if (who != r.removed) remaining.push_back(who);
         const CapturedKeys captured = CapturedKeys::of(*sign_in_as(r.removed), made.vault);
+        ASSERT_GT(captured.vault_boxes_opened(made.vault), 0u);
         std::map<Who, SecretBytes> before;
         for (Who who : remaining) before.emplace(who, *escrowed_own(who, *made.keys));
 
@@ -185,6 +186,7 @@ TEST_F(OwnKeys, OwnKeysAreReplacedWhenTheLeaverHeldTheAuditKey) {
         // The admin who ran it goes on with her new own key.
         for (const auto& [path, f] : written[ann]) EXPECT_EQ(open_as(folder(), *admin, f.fixture()), f.plain) << path;
         for (Who who : remaining) expect_none_opened(captured, {who});
+        EXPECT_EQ(captured.vault_boxes_opened(read_json(folder() / "vault.json")), 0u);
     }
 }
 

@@ -130,6 +130,32 @@ struct CapturedKeys {
         return false;
     }
 
+    /// How many sealed boxes of `vault_json` one captured key pair opens: every grant of every
+    /// person and of the recovery entry, each own key and its escrows.
+    std::size_t vault_boxes_opened(const Json& vault_json) const {
+        std::vector<Json> entries;
+        if (vault_json.contains("people")) entries.assign(vault_json.at("people").begin(), vault_json.at("people").end());
+        if (vault_json.contains("recovery")) entries.push_back(vault_json.at("recovery"));
+        std::size_t opened = 0;
+        for (const Json& entry : entries) {
+            std::vector<std::string> boxes;
+            if (entry.contains("grants"))
+                for (const auto& [name, value] : entry.at("grants").items())
+                    if (value.is_string()) boxes.push_back(value.get<std::string>());
+            for (const char* field : {"own", "ownEscrow", "ownNextEscrow"}) boxes.push_back(json::json_get_str(entry, field));
+            for (const std::string& text : boxes) {
+                auto sealed = vault::vault_base64_decode(text);
+                if (!sealed || sealed->empty()) continue;
+                for (const auto& key : box_keys)
+                    if (vault::box_open(key, *sealed)) {
+                        ++opened;
+                        break;
+                    }
+            }
+        }
+        return opened;
+    }
+
     /// The activity-log lines from `first_line` on (0-based) that one key opens.
     std::size_t log_lines_opened(const fs::path& folder, std::size_t first_line) const {
         std::size_t opened = 0, n = 0;

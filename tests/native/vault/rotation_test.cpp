@@ -70,10 +70,13 @@ TEST_F(KeyChange, RemovalReplacesTheKeysThePersonHeld) {
         ann.reset();
         auto removed = sign_in(folder, made.id_of(r.removed), r.password);
         const CapturedKeys captured = CapturedKeys::of(*removed, made.vault);
+        ASSERT_GT(captured.vault_boxes_opened(made.vault), 0u);   // their own grants, before
         const auto before = snapshot(folder);
 
         auto done = remove_person(r.removed);
         ASSERT_TRUE(done) << done.error().message;
+        // No grant or escrowed own key of the new vault.json opens with what they held.
+        EXPECT_EQ(captured.vault_boxes_opened(read_json(folder / "vault.json")), 0u);
 
         const SignInState& now = *ann;
         EXPECT_EQ(!same_key(now.shared, made.keys->shared), r.shared);
@@ -118,8 +121,10 @@ TEST_F(KeyChange, OtherAdminsStillReadTheWholeLogAfterAnAdminIsRemoved) {
     EXPECT_EQ(other_admin->earlier_audit.size(), 1u);
     EXPECT_TRUE(grant_names(*find_person_entry(read_json(folder / "vault.json"), made.id_of(0))) ==
                 (std::vector<std::string>{"admin", "audit", "audit-old:0", "issuer:a", "issuer:b", "shared", "signing"}));
-    // Every own key stays in escrow under the new audit key, not only under the retired one.
-    for (const Json& entry : read_json(folder / "vault.json")["people"]) {
+    // Every own key stays in escrow under the new audit key, not only under the retired one. (The
+    // list is read from a vault kept alive: a loop over a member of a temporary read freed memory.)
+    const Json vault_now = read_json(folder / "vault.json");
+    for (const Json& entry : vault_now.at("people")) {
         auto escrow = vault_base64_decode(json::json_get_str(entry, "ownEscrow"));
         ASSERT_TRUE(escrow);
         EXPECT_TRUE(box_open(*other_admin->audit, *escrow)) << entry["name"];

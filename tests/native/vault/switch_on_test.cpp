@@ -101,23 +101,21 @@ MediaSealing fake_media(Meddle meddle = {}, Misread misread = {}) {
         SealedMediaLibrary out;
         const fs::path index_path = folder / "media" / "library.json";
         auto index = files::read_all_text(index_path);
-        if (!index.ok()) {
-            if (files::is_missing(index.err)) return out;
-            return fail(files::could_not("read", index_path, index.err));
-        }
-        const Json parsed = Json::parse(index.value);
+        if (files::is_missing(index)) return out;
+        if (!index) return index.error();
+        const Json parsed = Json::parse(*index);
         for (const Json& record : parsed["images"]) {
             const std::string id = record["id"];
             const fs::path path = folder / "media" / (id + "." + record["ext"].get<std::string>());
             auto bytes = files::read_all(path);
-            if (!bytes.ok()) return fail(files::could_not("read", path, bytes.err));
-            const Bytes sealed = seal_file("media", id, "shared", shared, signing, bytes.value);
+            if (!bytes) return bytes.error();
+            const Bytes sealed = seal_file("media", id, "shared", shared, signing, *bytes);
             if (auto written = files::write_file_atomic(folder / "media" / (id + ".bin"), sealed); !written)
                 return written.error();
             out.replaced.push_back(path);
-            out.images.push_back({id, std::move(bytes.value)});
+            out.images.push_back({id, std::move(*bytes)});
         }
-        const Bytes sealed_index = seal_file("media-index", "shared", "shared", shared, signing, as_view(index.value));
+        const Bytes sealed_index = seal_file("media-index", "shared", "shared", shared, signing, as_view(*index));
         if (auto written = files::write_file_atomic(folder / "media" / "library.bin", sealed_index); !written)
             return written.error();
         out.replaced.push_back(index_path);
@@ -126,12 +124,12 @@ MediaSealing fake_media(Meddle meddle = {}, Misread misread = {}) {
     };
     media.read_image = [misread](const fs::path& folder, const SignInState& state, const std::string& id) -> Result<Bytes> {
         auto bytes = files::read_all(folder / "media" / (id + ".bin"));
-        if (!bytes.ok()) return fail("The image " + id + " is missing from the media folder.");
+        if (!bytes) return fail("The image " + id + " is missing from the media folder.");
         auto vault = load_vault(folder);
         if (!vault) return vault.error();
         auto keys = vault_signing_keys(*vault);
         if (!keys) return keys.error();
-        auto envelope = sealed_file_parse(bytes.value, "An image");
+        auto envelope = sealed_file_parse(*bytes, "An image");
         if (!envelope) return envelope.error();
         auto plain = sealed_file_open(*envelope, {"media", id, "shared", "An image"}, state, *keys);
         if (!plain || !misread) return plain;

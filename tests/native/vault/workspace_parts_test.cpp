@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "shared/backups.hpp"
 #include "shared/files.hpp"
 #include "vault/keys.hpp"
 #include "vault/signin.hpp"
@@ -288,15 +289,19 @@ TEST_F(WorkspaceParts, EditorSaveLeavesIssuersTheyCannotReadAlone) {
 
 // An editor's issuer whose part was never written does not reach the page, so the page's next
 // save leaves it out. That is no removal: only an admin removes issuers, and the save goes on.
-TEST_F(WorkspaceParts, EditorsUnwrittenIssuerIsLeftAlone) {
+// An editor's issuer whose part is gone was shown without it and saved around it; now the load
+// and the save both say so and nothing changes (D36).
+TEST_F(WorkspaceParts, EditorsMissingIssuerPartStopsLoadAndSave) {
     seed();
-    fs::remove(data_part_path(folder, "issuer:b"));
     auto state = sign_in(ed);
     Json data = load(*state);
-    EXPECT_EQ(ids_of(data["issuers"]), "a");
+    fs::remove(data_part_path(folder, "issuer:b"));
+    const std::string missing = "Could not read " + data_part_path(folder, "issuer:b").string() + ": No such file or directory.";
+    EXPECT_EQ(load_data_protected(folder, *state).error().message, missing);
     record(data, "invoices", "i2")["total"] = 1;
-    EXPECT_EQ(save(data, *state), answer({"issuer:a"}, {}));
-    EXPECT_EQ(vault_issuer_ids(load_vault(folder).value()), (std::vector<std::string>{"a", "b"}));
+    const auto before = snapshot(folder);
+    EXPECT_EQ(save(data, *state), "error: " + missing);
+    EXPECT_EQ(snapshot(folder), before);
     EXPECT_TRUE(state->issuer_keys.contains("b"));
 }
 
@@ -362,7 +367,33 @@ TEST_F(WorkspaceParts, DailyCopyKeepsTheDaysFirstVersion) {
     }
     EXPECT_EQ(read_text(copy), first_of_day);
     EXPECT_EQ(fs::directory_iterator(folder / "backups").operator*().path().filename(), "2026-10-03");
-    EXPECT_EQ(clean_day("2026-10-03-and-more-99"), "2026-10-03");
+    EXPECT_EQ(backups::clean_day("2026-10-03-and-more-99"), "2026-10-03");
+}
+
+// A deleted issuer part showed that issuer as gone, and the admin's next save removed it for good
+// (D36): a part that vault.json lists must be there, for loading and for saving.
+TEST_F(WorkspaceParts, AMissingIssuerPartIsAnErrorAndNoSaveRemovesTheIssuer) {
+    seed();
+    auto ann_state = sign_in(ann);
+    const Json loaded = load(*ann_state);
+    const fs::path part = data_part_path(folder, "issuer:a");
+    fs::remove(part);
+    const std::string missing = "Could not read " + part.string() + ": No such file or directory.";
+    for (Who who : {ann, al}) {
+        auto state = sign_in(who);
+        auto text = load_data_protected(folder, *state);
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error().message, missing);
+    }
+    Json without_a = loaded;
+    without_a["issuers"].erase(0);
+    drop(without_a, "invoices", "i1");
+    drop(without_a, "invoices", "i2");
+    drop(without_a, "documents", "d1");
+    drop(without_a, "documents", "d2");
+    drop(without_a, "persons", "p1");
+    EXPECT_EQ(save(without_a, *ann_state), "error: " + missing);
+    EXPECT_EQ(vault_issuer_ids(load_vault(folder).value()), (std::vector<std::string>{"a", "b"}));
 }
 
 // A part file is only accepted under its own name: one issuer's file copied over another's, or

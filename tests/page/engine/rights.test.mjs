@@ -88,17 +88,17 @@ test('needFor names what a button needs', () => {
     ['studio mode constructor', ['st-mode', 'constructor'], ''],
     ['a value on other acts is ignored', ['inv-del', 'code'], 'deleteInvoices'],
     ['documents follow invoice rights', ['doc-del'], 'deleteInvoices'],
-    ['send a draft', ['send-draft'], 'sendInvoices'],
+    ['send from the editor', ['invoice-send'], 'sendInvoices'],
     ['People list follows client rights', ['pers-edit'], 'manageClients'],
     ['languages follow template rights', ['lang-save'], 'manageTemplates'],
     ['document customising is issuer design', ['doc-customise'], 'manageIssuers'],
     ['sample images', ['media-samples'], 'manageMedia'],
     ['export', ['data-export'], 'exportData'],
     ['people management', ['person-del'], 'admin'],
-    ['protection', ['protect'], 'admin'],
+    ['protection', ['data-protect'], 'admin'],
     ['a new person document is a change', ['pers-doc'], 'write'],
-    ['marking paid is a change', ['paid'], 'write'],
-    ['unknown act needs nothing', ['open'], ''],
+    ['marking paid is a change', ['inv-paid'], 'write'],
+    ['unknown act needs nothing', ['inv-open'], ''],
     ['__proto__ act', ['__proto__'], ''],
     ['constructor act', ['constructor'], ''],
     ['toString act', ['toString'], ''],
@@ -158,7 +158,7 @@ test('can refuses what the profile does not hold as its own', () => {
 });
 
 test('an act missing from the needs table is never refused', () => {
-  assert.equal(can(PROFILES['viewer with nothing'], needFor('open')), true);
+  assert.equal(can(PROFILES['viewer with nothing'], needFor('inv-open')), true);
 });
 
 test('whyNot explains a refusal in one sentence', () => {

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import {
   checkDraft, copyLines, draftFrom, draftInv, draftRecord, invLangs, isDay, newDraft, repeatOffer, setDate,
   setIssuer, startLang,
-} from '../../../ui/src/index/invoice-rules.js';
+} from '../../../ui/src/index/rules/invoice-rules.js';
 import { newState } from '../../../ui/src/index/state.js';
-import { freeNumber, parkTab, syncTabs } from '../../../ui/src/index/tab-rules.js';
+import { freeNumber, parkTab, syncTabs } from '../../../ui/src/index/rules/tab-rules.js';
 
 const E = globalThis.TarnwickEngine;
 const TODAY = '2026-03-02';

@@ -1,7 +1,7 @@
 import '../shell/setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { filterInvoices, numberKey, pdfFileName, sortedInvoices, yearFigures } from '../../../ui/src/index/invoice-list.js';
+import { filterInvoices, numberKey, pdfFileName, sortedInvoices, yearFigures } from '../../../ui/src/index/rules/invoice-list.js';
 
 const TODAY = '2026-06-15';
 // The list's own rule, with today fixed.

@@ -1,9 +1,9 @@
 import '../shell/setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cleanClient, cleanIssuer, issuerKeptReason } from '../../../ui/src/index/party-rules.js';
-import { getPath, setPath } from '../../../ui/src/index/paths.js';
-import { nextSample, sampleFor } from '../../../ui/src/index/samples.js';
+import { cleanClient, cleanIssuer, issuerKeptReason } from '../../../ui/src/index/rules/party-rules.js';
+import { getPath, setPath } from '../../../ui/src/index/rules/paths.js';
+import { nextSample, sampleFor } from '../../../ui/src/index/rules/samples.js';
 import { newState } from '../../../ui/src/index/state.js';
 
 const E = globalThis.TarnwickEngine;

@@ -7,12 +7,12 @@ import { parseHtml, textOf, walk } from '../shell/html.mjs';
 // page that reads as locked lets the filters run without a browser.
 globalThis.document ??= { body: { classList: { contains: () => true } }, getElementById: () => null };
 
-const { ACTIONS, CHANGES, INPUTS } = await import('../../../ui/src/index/actions/registry.js');
-await import('../../../ui/src/index/actions/activity.js');
+const { ACTIONS, CHANGES, INPUTS } = await import('../../../ui/src/index/shell/actions.js');
+await import('../../../ui/src/index/screens/activity/actions.js');
 const { S } = await import('../../../ui/src/index/state.js');
 const {
   completeText, logNames, logPeople, logRows, newestFirst, problemLines, viewActivity, whoOf,
-} = await import('../../../ui/src/index/views/activity.js');
+} = await import('../../../ui/src/index/screens/activity/view.js');
 
 /** Unix seconds of a local time, so days compare as the page's local days. */
 const at = (y, m, d, h = 12) => new Date(y, m - 1, d, h, 5).getTime() / 1000;
@@ -118,10 +118,10 @@ test('"Show more" pages 200, 400, then all 450; any filter change goes back to 2
   S.logN = 200;
   assert.deepEqual(shown(viewActivity()).rows, 200);
   assert.equal(shown(viewActivity()).hint, '200 of 450 shown');
-  ACTIONS['log-more']();
+  ACTIONS['log-more'].run();
   assert.equal(shown(viewActivity()).rows, 400);
   assert.equal(shown(viewActivity()).hint, '400 of 450 shown');
-  ACTIONS['log-more']();
+  ACTIONS['log-more'].run();
   assert.deepEqual(shown(viewActivity()), { ...shown(viewActivity()), rows: 450, hint: null });
 
   const change = (el) => CHANGES.find(([t]) => t(el))[1](el);
@@ -132,7 +132,7 @@ test('"Show more" pages 200, 400, then all 450; any filter change goes back to 2
     ['the What filter', () => change({ dataset: { logf: 'kind' }, value: 'invoices' })],
     ['the From day', () => change({ dataset: { logf: 'from' }, value: '2020-01-01' })],
     ['typing a search', () => input({ id: 'log-q', dataset: {}, value: 'edit' })],
-    ['Clear', () => ACTIONS['log-clear']()],
+    ['Clear', () => ACTIONS['log-clear'].run()],
   ]) {
     S.logN = 600;
     run();

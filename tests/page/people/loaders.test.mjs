@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 // render() draws nothing while the page reads as locked, so the loaders run without a browser.
 globalThis.document ??= { body: { classList: { contains: () => true } }, getElementById: () => null };
 
-const { connect } = await import('../../../ui/src/index/bridge.js');
-const { loadLog, loadPeople } = await import('../../../ui/src/index/people.js');
-const { LOADERS } = await import('../../../ui/src/index/load.js');
+const { connect } = await import('../../../ui/src/index/data/bridge.js');
+const { loadLog, loadPeople } = await import('../../../ui/src/index/data/admin.js');
+const { LOADERS } = await import('../../../ui/src/index/data/load.js');
 const { S } = await import('../../../ui/src/index/state.js');
 
 /** A bridge whose commands answer from `answers` (a value, or an Error to reject with) after a tick. */

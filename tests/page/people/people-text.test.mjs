@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   PASSWORD_ALPHABET, accessText, canText, personArgs, personDraft, tempPassword,
-} from '../../../ui/src/index/people-text.js';
+} from '../../../ui/src/index/rules/people-text.js';
 
 const E = globalThis.TarnwickEngine;
 const ISSUERS = [{ id: 'i-a', name: 'Acme' }, { id: 'i-b', name: 'Beta' }];

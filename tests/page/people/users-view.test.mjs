@@ -3,8 +3,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseHtml, walk } from '../shell/html.mjs';
 import { S } from '../../../ui/src/index/state.js';
-import { personDraft } from '../../../ui/src/index/people-text.js';
-import { personForm, personMore, viewPeople } from '../../../ui/src/index/views/people.js';
+import { personDraft } from '../../../ui/src/index/rules/people-text.js';
+import { personForm, personMore, viewPeople } from '../../../ui/src/index/screens/people/view.js';
 
 const E = globalThis.TarnwickEngine;
 const els = (markup) => [...walk(parseHtml(String(markup)))];

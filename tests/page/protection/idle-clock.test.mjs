@@ -3,7 +3,7 @@
 import '../shell/setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { checkIdle, setNow, touch } from '../../../ui/src/index/idle.js';
+import { checkIdle, setNow, touch } from '../../../ui/src/index/shell/idle.js';
 import { S } from '../../../ui/src/index/state.js';
 
 const MIN = 60000;

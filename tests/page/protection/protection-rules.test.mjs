@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   checkNewPassword, idleDue, lockToast, offeredName, recoveryLines, recoveryTailMatches,
-} from '../../../ui/src/index/protection-rules.js';
+} from '../../../ui/src/index/rules/protection-rules.js';
 
 const SHORT = 'Use at least 8 characters for the password.';
 const DIFFERENT = 'The two passwords are not the same.';

@@ -6,11 +6,11 @@ import { isDeepStrictEqual } from 'node:util';
 // render() draws nothing while the page reads as locked, so loading runs without a browser.
 globalThis.document ??= { body: { classList: { contains: () => true } }, getElementById: () => null };
 
-const { connect } = await import('../../../ui/src/index/bridge.js');
-const { loadAll } = await import('../../../ui/src/index/load.js');
-const { loadedForms, sameIgnoringKeyOrder } = await import('../../../ui/src/index/loaded-forms.js');
-const { records } = await import('../../../ui/src/index/records.js');
-const { saveQueue } = await import('../../../ui/src/index/save-queue.js');
+const { connect } = await import('../../../ui/src/index/data/bridge.js');
+const { loadAll } = await import('../../../ui/src/index/data/load.js');
+const { loadedForms, sameIgnoringKeyOrder } = await import('../../../ui/src/index/data/loaded-forms.js');
+const { records } = await import('../../../ui/src/index/data/records.js');
+const { saveQueue } = await import('../../../ui/src/index/data/save-queue.js');
 const { S } = await import('../../../ui/src/index/state.js');
 const E = globalThis.TarnwickEngine;
 

@@ -1,7 +1,7 @@
 import './setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { attr, html, raw } from '../../../ui/src/index/html.js';
+import { attr, html, raw } from '../../../ui/src/index/rules/html.js';
 
 const name = 'Ann "A&B" <Ltd>';
 

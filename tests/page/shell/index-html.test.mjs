@@ -20,7 +20,7 @@ const STATIC = [
   ['brand-co', 'small', {}, 'side'],
   ['scope-wrap', 'label', { class: 'scope', hidden: '' }, 'side'],
   ['scope', 'select', { 'aria-label': 'Show invoices from' }, 'scope-wrap'],
-  ['new-invoice', 'button', { class: 'btn primary', 'data-act': 'new', title: 'New invoice' }, 'side'],
+  ['new-invoice', 'button', { class: 'btn primary', 'data-act': 'invoice-new', title: 'New invoice' }, 'side'],
   ['nav', 'nav', { class: 'nav', 'aria-label': 'Sections' }, 'side'],
   ['side-foot', 'div', { class: 'side-foot' }, 'side'],
   ['tabs', 'div', { class: 'wtabs', hidden: '', role: 'tablist', 'aria-label': 'Open invoices and issuers' }],

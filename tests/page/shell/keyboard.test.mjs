@@ -1,7 +1,7 @@
 import './setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { tabShortcut } from '../../../ui/src/index/keyboard.js';
+import { tabShortcut } from '../../../ui/src/index/shell/keyboard.js';
 
 // [keys, key event, shortcut wanted]
 const KEYS = [

@@ -1,8 +1,8 @@
 import './setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { LINE, menuPosition, tidyItems } from '../../../ui/src/index/menu.js';
-import { SPLITS, clampWidth } from '../../../ui/src/index/splits.js';
+import { LINE, menuPosition, tidyItems } from '../../../ui/src/index/shell/menu.js';
+import { SPLITS, clampWidth } from '../../../ui/src/index/shell/splits.js';
 
 const a = { label: 'A', run() {} };
 const b = { label: 'B', run() {} };

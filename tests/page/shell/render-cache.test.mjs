@@ -1,7 +1,7 @@
 import './setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { RenderCache } from '../../../ui/src/index/previews.js';
+import { RenderCache } from '../../../ui/src/index/shell/previews.js';
 
 const tpl = { id: 'builtin:classic', stamp: 'builtin' };
 const acme = { name: 'Acme' };

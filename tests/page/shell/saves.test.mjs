@@ -1,8 +1,8 @@
 import './setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { records } from '../../../ui/src/index/records.js';
-import { saveQueue } from '../../../ui/src/index/save-queue.js';
+import { records } from '../../../ui/src/index/data/records.js';
+import { saveQueue } from '../../../ui/src/index/data/save-queue.js';
 import { newState } from '../../../ui/src/index/state.js';
 
 /**

@@ -5,7 +5,7 @@ import { newState } from '../../../ui/src/index/state.js';
 import {
   bringIn, closeManyQuestion, dropTab, freeNumber, liveTab, parkTab, shownTab, stepFrom, syncTabs,
   tabAfterClose, tabName, tabState,
-} from '../../../ui/src/index/tab-rules.js';
+} from '../../../ui/src/index/rules/tab-rules.js';
 
 const acme = { id: 'i1', name: 'Acme', numberFormat: '{n}-{yyyy}' };
 const inv = (id, number, extra = {}) => ({ id, number, issuerId: 'i1', date: '2026-03-01', ...extra });

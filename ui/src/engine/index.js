@@ -73,6 +73,7 @@ export {
 } from './snapshots.js';
 export {
   NEEDS,
+  NO_NEED,
   RIGHTS,
   RIGHT_LABEL,
   RIGHT_ORDER,
@@ -84,9 +85,8 @@ export {
   needFor,
   whyNot,
 } from './rights.js';
+export { SAVE_KINDS, edited, saveNeed } from './save-rules.js';
 export { uid } from './uid.js';
-// The page drawers ship with the engine: the preview and the PDF writer read its pages.
-export { FONT, H, W, esc, pdfFromPages, rrect, toSvg } from '../render/pdf/index.js';
 
 import { matchNumber, parseNumberFormat } from './numbering.js';
 import { setUidSource } from './uid.js';

@@ -3,6 +3,7 @@
 import { normLang } from './language.js';
 import { mediaId } from './media-refs.js';
 import { num, round2 } from './money.js';
+import { edited, saveNeed } from './save-rules.js';
 import { clientSnapshot, issuerSnapshot, personSnapshot } from './snapshots.js';
 import { cut, firstKeys, isObj, isUnsafeKey, own, text } from './text.js';
 import { uid } from './uid.js';
@@ -138,5 +139,4 @@ export function normDocument(x) {
 }
 
 /** What changing a document needs in a protected folder: "write", or "editIssued" once final. */
-export const documentNeed = (saved) =>
-  isObj(saved) && saved.status === 'final' ? 'editIssued' : 'write';
+export const documentNeed = (saved) => saveNeed('document', saved, edited(saved)) || 'write';

@@ -3,6 +3,7 @@
 // the names, their order and each role's defaults below must stay identical to the native
 // rights code (src/vault). Nothing here reads the page's state: callers pass the profile.
 
+import { edited, saveNeed } from './save-rules.js';
 import { hasOwn, isObj, own } from './text.js';
 
 /** The eight rights, in the order both sides build and list a rights object. */
@@ -73,24 +74,24 @@ export function defaultRights(role) {
 
 const NEEDS_BY_NEED = [
   ['write', [
-    'new', 'save', 'dup', 'inv-dup', 'paid', 'item-add', 'item-del', 'repeat-into',
-    'issuer-refresh', 'client-refresh', 'client-new', 'client-invoice', 'client-repeat',
-    'issuer-invoice', 'media-add', 'media-del', 'media-save', 'media-open-editor', 'doc-new',
-    'doc-save', 'doc-dup', 'doc-reset-body', 'doc-field-new', 'doc-fmt', 'doc-item-add',
-    'doc-item-del', 'doc-refresh', 'doc-mark-add', 'doc-mark-draw', 'doc-mark-image',
-    'doc-mark-del', 'pers-new', 'pers-doc',
+    'invoice-new', 'invoice-save', 'invoice-dup', 'inv-dup', 'inv-paid', 'invoice-item-add',
+    'invoice-item-del', 'invoice-repeat', 'invoice-issuer-refresh', 'invoice-client-refresh',
+    'client-new', 'client-invoice', 'client-repeat', 'issuer-invoice', 'media-add', 'media-del',
+    'media-save', 'media-open-editor', 'doc-new', 'doc-save', 'doc-dup', 'doc-reset-body',
+    'doc-field-new', 'doc-fmt', 'doc-item-add', 'doc-item-del', 'doc-refresh', 'doc-mark-add',
+    'doc-mark-draw', 'doc-mark-image', 'doc-mark-del', 'pers-new', 'pers-doc',
   ]],
   ['admin', [
-    'issuer-new', 'issuer-del', 'extras-install', 'data-import', 'protect', 'new-recovery',
+    'issuer-new', 'issuer-del', 'extras-install', 'data-import', 'data-protect', 'data-recovery',
     'person-new', 'person-edit', 'person-reset', 'person-del',
   ]],
-  ['deleteInvoices', ['inv-del', 'del', 'doc-del']],
-  ['sendInvoices', ['send', 'send-draft']],
-  ['manageClients', ['client-edit', 'client-edit-draft', 'client-del', 'pers-edit', 'pers-del']],
+  ['deleteInvoices', ['inv-del', 'invoice-del', 'doc-del']],
+  ['sendInvoices', ['inv-send', 'invoice-send']],
+  ['manageClients', ['client-edit', 'invoice-client-edit', 'client-del', 'pers-edit', 'pers-del']],
   ['manageIssuers', [
-    'issuer-save', 'tpl-pick', 'tpl-accent', 'logo-clear', 'iid-add', 'iid-del', 'pv-use',
-    'cz-save', 'inv-design', 'logo-pick', 'cz-image', 'cz-image-clear', 'logos-move',
-    'doc-numfmt', 'doc-customise',
+    'issuer-save', 'issuer-template', 'issuer-accent', 'issuer-logo-clear', 'iid-add', 'iid-del',
+    'pv-use', 'cz-save', 'invoice-design', 'issuer-logo', 'cz-image', 'cz-image-clear',
+    'logos-move', 'doc-numfmt', 'doc-customise',
   ]],
   ['manageTemplates', [
     'tpl-new', 'tpl-import', 'tpl-edit', 'tpl-fork', 'pv-fork', 'tpl-del', 'tpl-build',
@@ -102,10 +103,15 @@ const NEEDS_BY_NEED = [
   ['exportData', ['data-export']],
 ];
 
+/** The need of an action that anyone may run: "needs nothing" said out loud. */
+export const NO_NEED = '';
+
 /**
- * What each button (by its data-act) needs: "write" (any change), "admin" or a right name.
- * Documents follow the invoice rights, the People list the client rights and language packs
- * the template rights. An act missing here needs nothing.
+ * What each action (by its data-act name) needs: "write" (any change), "admin" or a right name.
+ * The catalogue of every action of the page, also of screens still to come: the screens register
+ * their actions with the same needs, which a test compares. Documents follow the invoice rights,
+ * the People list the client rights and language packs the template rights. An act missing here
+ * needs nothing.
  */
 export const NEEDS = Object.freeze(
   Object.fromEntries(NEEDS_BY_NEED.flatMap(([need, acts]) => acts.map((act) => [act, need]))),
@@ -114,10 +120,10 @@ export const NEEDS = Object.freeze(
 // The studio's mode switch is one act whose need depends on the mode chosen.
 const STUDIO_MODE_NEEDS = Object.freeze({ customise: 'manageIssuers', code: 'manageTemplates' });
 
-/** The need of the button with data-act act and data-v v; "" when it needs nothing. */
+/** The need of the button with data-act act and data-v v; NO_NEED when it needs nothing. */
 export function needFor(act, v) {
-  if (act === 'st-mode') return own(STUDIO_MODE_NEEDS, v) ?? '';
-  return own(NEEDS, act) ?? '';
+  if (act === 'st-mode') return own(STUDIO_MODE_NEEDS, v) ?? NO_NEED;
+  return own(NEEDS, act) ?? NO_NEED;
 }
 
 const isViewerRight = (need) => VIEWER_RIGHTS.includes(need);
@@ -152,5 +158,4 @@ export function whyNot(profile, need) {
 }
 
 /** The need for changing a saved invoice: drafts and new invoices need "write", others more. */
-export const invoiceNeed = (saved) =>
-  !isObj(saved) || own(saved, 'status') === 'draft' ? 'write' : 'editIssued';
+export const invoiceNeed = (saved) => saveNeed('invoice', saved, edited(saved)) || 'write';

@@ -1,27 +1,22 @@
-// The page's shell (index.js, no global): state, views, start-up, the save queue, tabs, actions,
-// keyboard, the right-click menu and panel walls. The screens plug in through the registries:
-// views (views/registry.js), actions (actions/registry.js), editors (editors.js), loaders
-// (load.js) and render steps (screen.js). Other bundles are reached through modules.js only.
-import './actions/shell.js';
-import './views/lists.js';
-import './views/editors.js';
-import './actions/invoices.js';
-import './actions/issuers.js';
-import './actions/clients.js';
-import './actions/protection.js';
-import './actions/people.js';
-import './actions/activity.js';
-import { registerActions, registerSubmits, onChange, onInput } from './actions/registry.js';
-import { del, persist, put, saves } from './data.js';
-import { lastUsed, setNow } from './idle.js';
-import { ask, toast } from './dom.js';
-import { registerEditor } from './editors.js';
-import { LOADERS, loadAll } from './load.js';
-import { RENDER_STEPS, go, render } from './screen.js';
-import { start } from './start.js';
+// The page's shell (index.js, no global). Its parts, in folders:
+//   rules/    pure decisions on the state and records: no DOM, no bridge (node tests load them)
+//   data/     the bridge, loading the workspace, the save queue and record operations, settings
+//   shell/    state on screen: rendering, tabs, the sidebar, rights, dialogs, menus, keys, sign-in
+//   screens/  one folder per screen with its views and actions; screens/index.js lists them
+// Screens plug in through the shell's registries (views, actions, openers, editors, loaders and
+// render steps) and never import each other. Other bundles are reached through modules.js only.
+import './screens/index.js';
+import { registerActions, registerSubmits, onChange, onInput } from './shell/actions.js';
+import { del, persist, put, saves } from './data/saving.js';
+import { lastUsed, setNow } from './shell/idle.js';
+import { ask, toast } from './shell/dom.js';
+import { registerEditor } from './shell/editors.js';
+import { LOADERS, loadAll } from './data/load.js';
+import { RENDER_STEPS, go, render } from './shell/screen.js';
+import { start } from './shell/start.js';
 import { S } from './state.js';
-import { closeTab, closeTabs, openEditor, showTab, stepTab } from './tabs.js';
-import { registerView } from './views/registry.js';
+import { closeTab, closeTabs, openEditor, showTab, stepTab } from './shell/tabs.js';
+import { registerView } from './shell/views.js';
 
 export { registerActions, registerSubmits, onChange, onInput, registerEditor, registerView, LOADERS, RENDER_STEPS };
 

@@ -11,6 +11,9 @@ export const VIEWS = Object.freeze([
   'doctypes', 'studio', 'media', 'languages', 'language', 'people', 'activity',
 ]);
 
+/** The views only an admin of a protected folder sees (Users and Activity). */
+export const ADMIN_VIEWS = Object.freeze(['people', 'activity']);
+
 /** The sidebar section of views that are not sections themselves. */
 export const NAV_OF = Object.freeze({
   edit: 'invoices', doc: 'documents', issuer: 'issuers', studio: 'templates', language: 'languages',

@@ -1,10 +1,10 @@
 // The renderer (TarnwickRender): template entry + invoice or document -> pages of drawing items
 // in PDF points, laid out by the webview in a hidden frame that runs no script and loads nothing
 // from outside. Pipeline: layout/ (frame, sanitising, addresses), paint/ (what each box draws),
-// paginate.js (page breaks and placement), then the drawers of pdf/ reached through the engine.
-// It must not touch the bridge or the network.
+// paginate.js (page breaks and placement), then pdf/, which draws the pages as SVG for the
+// preview and writes them as a PDF. It must not touch the bridge or the network.
 import { startFontSet } from './fonts/load-faces.js';
-import { E } from './templates-ref.js';
+import { pdfFromPages } from './pdf/index.js';
 
 export { render } from './render.js';
 export { release } from './layout/template-urls.js';
@@ -13,6 +13,7 @@ export { sanitize } from './layout/sanitize.js';
 export { vectorize } from './paint/vectorize.js';
 export { joinLines } from './paint/join-lines.js';
 export { paginate } from './paginate.js';
+export { FONT, H, W, esc, pdfFromPages, rrect, toSvg } from './pdf/index.js';
 
 /** The template paths rule, as the templates module gives it. */
 export const normPath = (path) => globalThis.TarnwickTemplates.normPath(path);
@@ -25,7 +26,7 @@ export const normPath = (path) => globalThis.TarnwickTemplates.normPath(path);
  * @returns {Promise<{bytes: Uint8Array, lost: boolean}>}
  */
 export function toPdf(lib, result, { fonts, title, author } = {}) {
-  return E().pdfFromPages(lib, result?.pages ?? [], {
+  return pdfFromPages(lib, result?.pages ?? [], {
     fonts: fonts ?? undefined, fontFiles: result?.fonts ?? {}, images: result?.images ?? {}, title, author,
   });
 }

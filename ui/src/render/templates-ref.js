@@ -1,4 +1,3 @@
-// The other page modules are bundles of their own behind globals; the renderer reaches them only
-// through these accessors, at call time, so the render bundle carries no copy of them.
+// The templates module is a bundle of its own behind a global; the renderer reaches it only
+// through this accessor, at call time, so the render bundle carries no copy of it.
 export const T = () => globalThis.TarnwickTemplates;
-export const E = () => globalThis.TarnwickEngine;
