@@ -9,3 +9,5 @@ import './clients/actions.js';
 import './data-dialog/actions.js';
 import './people/actions.js';
 import './activity/actions.js';
+import './media/actions.js';
+import './extras/actions.js';
