@@ -108,7 +108,10 @@ const aiCalls = (session) => session.execute('return window.__tarnwickTest.aiMas
 
 async function runBatch(session, ids, { stop = false } = {}) {
   await click(session, '[data-act="media-batch-bg"]');
-  for (const id of ids) await click(session, `#bb-grid [data-pick="${id}"]`);
+  if (ids === 'all') await click(session, '#bb-all');
+  else for (const id of ids) await click(session, `#bb-grid [data-pick="${id}"]`);
+  await until(session, 'return document.getElementById("bb-go")?.textContent === arguments[0];', 'the start button', 5000,
+    ids === 'all' || ids.length > 1 ? `Remove ${ids === 'all' ? 3 : ids.length} backgrounds` : 'Remove the background');
   await click(session, '#bb-go');
   if (stop) await click(session, '#bb-stop');
   await until(session, 'return !!document.getElementById("bb-done");', 'the batch summary', 60000);
@@ -130,7 +133,7 @@ test('Remove backgrounds on the Media page: new images from their sources, a sto
     await until(session, 'return !!document.querySelector("[data-act=\\"media-batch-bg\\"]");', 'the Remove backgrounds button');
 
     // Stopped during the first picture: that one is done, the other two are not.
-    const stopped = await runBatch(session, ids, { stop: true });
+    const stopped = await runBatch(session, 'all', { stop: true });
     assert.deepEqual(stopped, {
       title: 'One background removed',
       result: 'The new images are in the library, named “… (no background)”. The originals are unchanged.',

@@ -123,7 +123,8 @@ function choose(ai) {
       fillMedia(d);
     };
     fillMedia(d);
-    d.addEventListener('click', (e) => {
+    // On the dialog's own content: the shared dialog element outlives this showing.
+    d.querySelector('.mbatch').addEventListener('click', (e) => {
       const b = e.target.closest('[data-pick]');
       if (b) {
         if (chosen.has(b.dataset.pick)) chosen.delete(b.dataset.pick);
