@@ -12,6 +12,16 @@ import { newSession } from './webdriver.mjs';
 const BIN = process.env.TARNWICK_BIN ?? path.resolve('build/tarnwick');
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 
+// Every folder made here holds a copy of the 60 MB executable; they are removed when the test
+// process ends, or a day of test runs fills the disk. TARNWICK_KEEP_FOLDERS=1 keeps them.
+const made = [];
+process.on('exit', () => {
+  if (process.env.TARNWICK_KEEP_FOLDERS === '1') return;
+  for (const root of made) {
+    try { fs.rmSync(root, { recursive: true, force: true }); } catch { /* still in use: left */ }
+  }
+});
+
 async function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -48,18 +58,10 @@ echo $? > "${folder.root}/exit-code"
 `, { mode: 0o755 });
 }
 
-// Each folder holds a copy of the program (about 100 MB), so they go when the test file ends;
-// TARNWICK_KEEP_TEST_FOLDERS=1 keeps them for a look after a failure.
-const madeFolders = [];
-process.on('exit', () => {
-  if (process.env.TARNWICK_KEEP_TEST_FOLDERS === '1') return;
-  for (const root of madeFolders) fs.rmSync(root, { recursive: true, force: true });
-});
-
 /** Makes the folder a test's program lives in; reusable across restarts of the program. */
 export function makeAppFolder({ files = {} } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-e2e-'));
-  madeFolders.push(root);
+  made.push(root);
   const app = path.join(root, 'app');
   const home = path.join(root, 'home');
   const stubs = path.join(root, 'stubs');

@@ -65,12 +65,12 @@ test('defaultRights gives a new object each time', () => {
   assert.equal(defaultRights('editor').deleteInvoices, false);
 });
 
-test('the needs table holds 94 acts, split by need as the buttons expect', () => {
+test('the needs table holds 95 acts, split by need as the buttons expect', () => {
   const byNeed = {};
   for (const need of Object.values(NEEDS)) byNeed[need] = (byNeed[need] ?? 0) + 1;
-  assert.equal(Object.keys(NEEDS).length, 94);
+  assert.equal(Object.keys(NEEDS).length, 95);
   assert.deepEqual(byNeed, {
-    write: 33, admin: 10, deleteInvoices: 3, sendInvoices: 2, manageClients: 5, manageIssuers: 15,
+    write: 34, admin: 10, deleteInvoices: 3, sendInvoices: 2, manageClients: 5, manageIssuers: 15,
     manageTemplates: 24, manageMedia: 1, exportData: 1,
   });
   for (const need of Object.values(NEEDS)) {

@@ -77,7 +77,7 @@ const NEEDS_BY_NEED = [
     'invoice-new', 'invoice-save', 'invoice-dup', 'inv-dup', 'inv-paid', 'invoice-item-add',
     'invoice-item-del', 'invoice-repeat', 'invoice-issuer-refresh', 'invoice-client-refresh',
     'client-new', 'client-invoice', 'client-repeat', 'issuer-invoice', 'media-add', 'media-del',
-    'media-save', 'media-open-editor', 'doc-new', 'doc-save', 'doc-dup', 'doc-reset-body',
+    'media-save', 'media-open-editor', 'media-batch-bg', 'doc-new', 'doc-save', 'doc-dup', 'doc-reset-body',
     'doc-field-new', 'doc-fmt', 'doc-item-add', 'doc-item-del', 'doc-refresh', 'doc-mark-add',
     'doc-mark-draw', 'doc-mark-image', 'doc-mark-del', 'pers-new', 'pers-doc',
   ]],

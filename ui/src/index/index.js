@@ -16,6 +16,8 @@ import { LOADERS, loadAll } from './data/load.js';
 import { RENDER_STEPS, go, render } from './shell/screen.js';
 import { start } from './shell/start.js';
 import { S } from './state.js';
+import { forgetMedia, loadMedia } from './data/media.js';
+import { aiMaskCalls } from './data/extras.js';
 import { closeTab, closeTabs, openEditor, showTab, stepTab } from './shell/tabs.js';
 import { registerView } from './shell/views.js';
 import { openScreen } from './shell/navigate.js';
@@ -30,6 +32,9 @@ export { registerActions, registerSubmits, onChange, onInput, registerEditor, re
 export const __test = Object.freeze({
   S, put, del, persist, saves, render, go, loadAll, openEditor, showTab, closeTab, closeTabs, stepTab, ask, toast, openScreen,
   idle: Object.freeze({ setNow, lastUsed }),
+  reloadMedia: loadMedia,
+  forgetMedia,
+  aiMaskCalls,
 });
 
 if (globalThis.navigator?.webdriver === true) {

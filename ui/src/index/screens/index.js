@@ -11,3 +11,5 @@ import './people/actions.js';
 import './activity/actions.js';
 import './builder/actions.js';
 import './image-editor/actions.js';
+import './media/actions.js';
+import './extras/actions.js';

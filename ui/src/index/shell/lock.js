@@ -217,7 +217,7 @@ export async function lockSubmit(mode) {
 export const LOCK_HOOKS = {
   forgetMedia(all) {
     if (all) S.media = null;
-    else if (Array.isArray(S.media?.items)) S.media = { ...S.media, items: S.media.items.filter((m) => !m?.private) };
+    else if (Array.isArray(S.media?.images)) S.media = { ...S.media, images: S.media.images.filter((m) => !m?.private) };
   },
 };
 

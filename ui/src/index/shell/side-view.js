@@ -27,7 +27,7 @@ export function countOf(section) {
     case 'issuers': return S.issuers.length;
     case 'templates': return S.templates.filter((t) => !isDocTpl(t)).length;
     case 'doctypes': return S.templates.filter(isDocTpl).length;
-    case 'media': return Array.isArray(S.media?.items) ? S.media.items.length : null;
+    case 'media': return Array.isArray(S.media?.images) && !S.media.off ? S.media.images.length : null;
     case 'languages': return S.languages.length + 1;
     case 'people': return Array.isArray(S.people) ? S.people.length : null;
     default: return null;

@@ -16,6 +16,7 @@ import { S } from '../../state.js';
 import { KEYS, keepSetting } from '../../data/store.js';
 import { dataDialogMarkup, passwordMarkup, protectMarkup, recoveryMarkup } from './view.js';
 import { onChange, registerActions, registerSubmits } from '../../shell/actions.js';
+import { registerOpeners } from '../../shell/navigate.js';
 
 // The recovery key while its dialog shows it; "" otherwise. Never stored anywhere else.
 let rcCode = '';
@@ -27,6 +28,8 @@ export function dataDialog() {
   const d = openDialog(dataDialogMarkup({ me: who(), inApp: Boolean(invoke()) }), { wide: true });
   applyRights(d);
 }
+
+registerOpeners({ 'data-dialog': dataDialog });
 
 function protectDialog() {
   if (anyDirty()) {

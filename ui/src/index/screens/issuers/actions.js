@@ -6,7 +6,8 @@ import { $, ask, toast } from '../../shell/dom.js';
 import { clone } from '../../rules/helpers.js';
 import { E } from '../../modules.js';
 import { onInput, registerActions } from '../../shell/actions.js';
-import { openScreen, registerOpeners } from '../../shell/navigate.js';
+import { fillMedia } from '../../data/media.js';
+import { hasOpener, openScreen, registerOpeners } from '../../shell/navigate.js';
 import { cleanIssuer, issuerKeptReason } from '../../rules/party-rules.js';
 import { setPath } from '../../rules/paths.js';
 import { issuerOf, setScope } from '../../shell/scope.js';
@@ -14,7 +15,7 @@ import { go, render } from '../../shell/screen.js';
 import { ACCENTS, S } from '../../state.js';
 import { dropTab, leaveTab, openEditor, showTab, tabOf } from '../../shell/tabs.js';
 import {
-  ISSUER_TABS, LOGO, drawIssuerThumbs, logoRow, redrawIssuerIds, refreshIssuer, viewIssuer, viewIssuers,
+  ISSUER_TABS, LOGO_PICK, drawIssuerThumbs, logoRow, redrawIssuerIds, refreshIssuer, viewIssuer, viewIssuers,
 } from './view.js';
 import { registerView } from '../../shell/views.js';
 
@@ -141,14 +142,17 @@ function pressSwatch(accent) {
 
 function redrawLogo() {
   const row = $('co-logo-row');
-  if (row && S.idraft) row.innerHTML = String(logoRow(S.idraft));
+  if (row && S.idraft) {
+    row.innerHTML = String(logoRow(S.idraft));
+    fillMedia(row);
+  }
 }
 
 async function pickLogo() {
   const d = S.idraft;
-  if (!d || !LOGO.pick) return;
-  const ref = await LOGO.pick(`Logo for ${d.name || 'this issuer'}`, d.logo);
-  if (ref === undefined || S.idraft !== d) return;
+  if (!d || !hasOpener(LOGO_PICK)) return;
+  const ref = await openScreen(LOGO_PICK, `Logo for ${d.name || 'this issuer'}`, d.logo);
+  if (ref === null || ref === undefined || S.idraft !== d) return;
   d.logo = ref || '';
   S.idirty = true;
   toast(ref ? 'Logo chosen. Save the issuer to keep it.' : 'Logo removed. Save the issuer to keep it.');

@@ -2,6 +2,8 @@
 // issuer page, edited in a tab with four page tabs and a live preview of its next invoice.
 import { hasAction } from '../../shell/actions.js';
 import { invoke } from '../../data/bridge.js';
+import { fillMedia } from '../../data/media.js';
+import { hasOpener } from '../../shell/navigate.js';
 import { $ } from '../../shell/dom.js';
 import { attr, esc, html, raw } from '../../rules/html.js';
 import { today } from '../../rules/helpers.js';
@@ -21,8 +23,8 @@ export const ISSUER_TABS = Object.freeze([
 
 export const bindIssuer = binder('data-co');
 
-/** How a logo is chosen from the media library; the media screens give pick(title, current). */
-export const LOGO = { pick: null };
+/** The named opener of the media library's logo picker: (title, current) → reference, "" or null. */
+export const LOGO_PICK = 'issuer-logo-pick';
 
 const DEFAULT_FORMAT = '{n}-{yyyy}';
 const plural = (n, one, many) => `${E.fmtNum(n, 0)} ${n === 1 ? one : many}`;
@@ -78,8 +80,10 @@ export function drawIssuerThumbs() {
 export function logoMarkup(d) {
   const t = E.template(d);
   if (d.logo) {
-    const src = E.mediaId(d.logo) ? MEDIA.url(d.logo) : d.logo;
-    if (src) return html`<img src="${src}" alt="Logo">`;
+    if (!E.mediaId(d.logo)) return html`<img src="${d.logo}" alt="Logo">`;
+    // A library logo not loaded yet is filled in once it is (fillMedia).
+    const src = MEDIA.url(d.logo);
+    return src ? html`<img src="${src}" alt="Logo">` : html`<img data-media="${d.logo}" alt="Logo">`;
   }
   if (t.mark) return raw(E.markSvg(44, t.accent));
   return html`<span class="hint">No logo</span>`;
@@ -90,7 +94,7 @@ export function logoRow(d) {
   const fromLibrary = !d.logo || Boolean(E.mediaId(d.logo));
   return html`<div class="logo-box" id="co-logo">${logoMarkup(d)}</div>
     <div class="logo-side"><div class="row">
-      ${LOGO.pick && html`<button type="button" class="btn small" data-act="issuer-logo">${icon('image-plus')}${d.logo ? 'Change logo…' : 'Choose logo…'}</button>`}
+      ${hasOpener(LOGO_PICK) && html`<button type="button" class="btn small" data-act="issuer-logo">${icon('image-plus')}${d.logo ? 'Change logo…' : 'Choose logo…'}</button>`}
       ${d.logo && html`<button type="button" class="btn small danger" data-act="issuer-logo-clear">${icon('x')}Remove</button>`}</div>
       <p class="hint">${fromLibrary ? 'From the media library. SVG stays sharp in the PDF.' : 'Kept inside the issuer. Choose it again from the media library to reuse it elsewhere.'}</p>
     </div>`;
@@ -189,7 +193,10 @@ export function refreshIssuer(first = false, thumbs = false) {
   const d = S.idraft;
   if (!d || S.view !== 'issuer') return;
   const logo = $('co-logo');
-  if (logo) logo.innerHTML = String(logoMarkup(d));
+  if (logo) {
+    logo.innerHTML = String(logoMarkup(d));
+    fillMedia(logo);
+  }
   const fmt = String(d.numberFormat ?? '').trim() || DEFAULT_FORMAT;
   const next = $('co-next');
   if (next) next.textContent = E.nextNumber(S.invoices, { ...d, numberFormat: fmt }, today());

@@ -47,11 +47,6 @@ const SECTIONS = {
     empty: ['No document types yet', 'Document types are the forms your documents are made from.'],
     rows: () => S.templates.filter(isDocTpl), name: (t) => t.meta?.name || 'Untitled template',
   },
-  media: {
-    title: 'Media',
-    empty: ['No images yet', 'Logos, signatures, stamps and pictures for your templates are kept here.'],
-    rows: () => (Array.isArray(S.media?.items) ? S.media.items : []), name: (m) => m.name || 'Image',
-  },
   languages: {
     title: 'Languages',
     empty: ['Only English so far', 'Invoices and documents print in English until you add a language.'],
