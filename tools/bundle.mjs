@@ -106,7 +106,11 @@ for (const [name, globalName] of BUNDLES) {
 checkOwnership(inputsByBundle);
 
 // Vendor libraries that ship as scripts of their own, each behind its global.
-const VENDOR_BUNDLES = [['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit']];
+const VENDOR_BUNDLES = [
+  ['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit'],
+  // The code editor with its page layer, loaded when the template studio opens.
+  ['ui/src/code/index.js', 'codemirror.min.js', 'TarnwickCode'],
+];
 for (const [entry, file, globalName] of VENDOR_BUNDLES) {
   await esbuild.build({
     entryPoints: [path.join(root, entry)],
@@ -142,6 +146,9 @@ for (const folder of STATIC_FOLDERS) copyTree(path.join(root, 'ui', folder), pat
 for (const rowsFile of ['font-files.mjs', 'vendor-files.mjs']) {
   for (const { from, to } of await optionalRows(rowsFile)) copyFile(path.join(root, from), path.join(out, to));
 }
+
+// The template guide travels with the program, beside the designs it describes.
+copyFile(path.join(root, 'docs', 'templates.md'), path.join(out, 'docs', 'templates.md'));
 
 // Built-in template packages: each design folder under ui/templates/ ships as one zip.
 {

@@ -9,3 +9,4 @@ import './clients/actions.js';
 import './data-dialog/actions.js';
 import './people/actions.js';
 import './activity/actions.js';
+import './templates/actions.js';
