@@ -122,11 +122,19 @@ test('fork Modern, change its CSS in the code editor, use it for an issuer; cust
 
 const zip = (files) => Buffer.from(zipSync(Object.fromEntries(Object.entries(files).map(([k, v]) => [k, strToU8(v)]))));
 
-test('importing: a zip that is no template is refused with its reasons; script, handlers and remote files only warn and never run', async (t) => {
+const many = () => {
+  const files = { 'template.json': '{}', 'invoice.html': '<p></p>' };
+  for (let i = 0; i < 10001; i++) files[`a/${i}.txt`] = '';
+  return zip(files);
+};
+const codeText = (session) => session.execute('return TarnwickCode.find(document.querySelector("#code-host .cm-content")).state.doc.toString();');
+
+test('bad packages and drafts: refused imports, script that never runs, a broken template.json, a missing page, renaming and deleting refused', async (t) => {
   const folder = makeAppFolder({
     files: {
       'invoices.json': fixture('one-issuer-one-invoice.json'),
       'not-a-template.zip': zip({ 'readme.txt': 'hello' }),
+      'bomb.zip': many(),
       'scripted.zip': zip({
         'template.json': JSON.stringify({ name: 'Scripted', entry: 'invoice.html' }),
         'invoice.html': '<script>parent.__pwned = 1</script><p onclick="parent.__pwned = 2">{{invoice.number}}</p><img src="https://example.com/x.png">',
@@ -150,6 +158,12 @@ test('importing: a zip that is no template is refused with its reasons; script, 
     assert.match(refused, /docs\/templates\.md/);
     await click(session, '#dlg .btn.primary');
 
+    await importFile('bomb.zip');
+    const bomb = await until(session, 'const d = document.getElementById("dlg"); return d.open && d.innerText;', 'the refusal of the bomb');
+    assert.match(bomb, /bomb\.zip is not a template/);
+    assert.match(bomb, /more than the 10000 allowed/);
+    await click(session, '#dlg .btn.primary');
+
     await importFile('scripted.zip');
     const warned = await until(session, 'const d = document.getElementById("dlg"); return d.open && d.innerText.includes("Imported Scripted") && d.innerText;', 'the warnings');
     assert.match(warned, /script/i);
@@ -158,5 +172,49 @@ test('importing: a zip that is no template is refused with its reasons; script, 
     await click(session, `.tcard[data-tpl="${id}"] [data-act="pv-open"]`);
     await sheetText(session, '#pv-sheet');
     assert.equal(await session.execute('return window.__pwned ?? null;'), null, 'nothing of the template ran');
+
+    // A broken template.json: the preview keeps the last valid one, and nothing can be saved or renamed.
+    const stored = path.join(folder.dataDir, 'templates', `${id}.zip`);
+    const bytes = fs.readFileSync(stored);
+    await click(session, '[data-act="st-mode"][data-v="code"]');
+    await click(session, '[data-act="tpl-tab"][data-v="template.json"]');
+    await until(session, 'return document.querySelector("#code-host .cm-content")?.getAttribute("aria-label") === "template.json";', 'template.json in the editor', 20000);
+    await session.execute('TarnwickCode.find(document.querySelector("#code-host .cm-content")).focus(); return 1;');
+    await press(session, CTRL, '\uE010');
+    await typeKeys(session, ',');
+    const err = await until(session, 'return document.getElementById("code-err")?.textContent;', 'the template.json error');
+    assert.match(err, /^template\.json: .* \(the preview uses the last valid version\)$/);
+    await click(session, '[data-act="tpl-save"]');
+    await toastIs(session, 'Fix template.json before saving.');
+    await click(session, '[data-act="tpl-rename"]');
+    await toastIs(session, 'template.json has an error in your unsaved changes. Fix it or discard them, then rename.');
+    assert.ok(await session.execute('return !!document.querySelector("#pv-sheet svg");'), 'the preview still stands');
+
+    // A page file that does not exist: the save is refused and nothing is stored.
+    await click(session, '#dirty-discard');
+    await until(session, 'return !window.__tarnwickTest.S.tdirty && document.querySelector("#code-host .cm-content");', 'the changes discarded');
+    await click(session, '[data-act="tpl-tab"][data-v="template.json"]');
+    await until(session, 'return document.querySelector("#code-host .cm-content")?.getAttribute("aria-label") === "template.json";', 'template.json again', 20000);
+    await session.execute('TarnwickCode.find(document.querySelector("#code-host .cm-content")).focus(); return 1;');
+    await press(session, CTRL, 'a');
+    await typeKeys(session, '{"name": "Scripted", "entry": "gone.html"');
+    await until(session, 'return window.__tarnwickTest.S.tdraft.tpl.meta.entry === "gone.html";', 'the new entry in the draft');
+    assert.equal(await codeText(session), '{"name": "Scripted", "entry": "gone.html"}', 'brackets and quotes closed as typed');
+    await click(session, '[data-act="tpl-save"]');
+    await toastIs(session, 'template.json names "gone.html" as the page, but there is no such file.');
+    assert.deepEqual(fs.readFileSync(stored), bytes, 'nothing was stored');
+    await click(session, '#dirty-discard');
+
+    // Deleting a template an issuer uses is refused and keeps it.
+    await click(session, '[data-act="st-mode"][data-v="preview"]');
+    await click(session, '[data-act="pv-use"]');
+    await toastIs(session, 'Northwind Studio now uses Scripted. Invoices already saved keep their look.');
+    await go(session, 'templates');
+    await click(session, `.tcard[data-tpl="${id}"] [data-act="tpl-del"]`);
+    const inUse = await until(session, 'const d = document.getElementById("dlg"); return d.open && d.innerText;', 'the refusal to delete');
+    assert.match(inUse, /Scripted is in use/);
+    assert.match(inUse, /Issuers using it: Northwind Studio\. It is kept so those invoices keep their look\. Pick another template for the issuers first\./);
+    await click(session, '#dlg .btn.primary');
+    assert.ok(fs.existsSync(stored), 'the template is kept');
   });
 });

@@ -1,6 +1,7 @@
 // What the library and the studio share: the example issuer that thumbnails and the studio start
 // with, and the issuers that use a template.
 import { E } from '../../modules.js';
+import { showRender } from '../../shell/previews.js';
 import { issuerOf, sortedIssuers } from '../../shell/scope.js';
 import { S } from '../../state.js';
 
@@ -29,3 +30,16 @@ export const withTemplate = (iss, id, accent) => {
   const t = E.template(iss);
   return { ...iss, template: { ...t, id, accent: accent || t.accent } };
 };
+
+/**
+ * Draws first pages one after another, so the renderer's queue never holds more than one of
+ * them: what is asked for next is not kept waiting behind a page of thumbnails, and once `live`
+ * says no (the page was drawn again or left) the rest are not drawn.
+ * @param {{el: Element, inv, iss, label, tpl, done?}[]} jobs
+ */
+export async function drawInTurn(jobs, live) {
+  for (const job of jobs) {
+    if (!live() || !job.el?.isConnected) continue;
+    await showRender(job.el, job.inv, job.iss, job.label, { tpl: job.tpl, first: true, delay: 0, done: job.done });
+  }
+}

@@ -4,10 +4,10 @@ import { html } from '../../rules/html.js';
 import { libraryPage, tplFacts } from '../../rules/template-library.js';
 import { today } from '../../rules/helpers.js';
 import { sampleFor } from '../../rules/samples.js';
-import { isDocTpl, showRender } from '../../shell/previews.js';
+import { isDocTpl } from '../../shell/previews.js';
 import { S } from '../../state.js';
 import { emptyCard, icon, loadingCard, notes } from '../../shell/view-parts.js';
-import { demoIssuer, usersOf, withTemplate } from './common.js';
+import { demoIssuer, drawInTurn, usersOf, withTemplate } from './common.js';
 
 const HINT = {
   blocks: 'Made of blocks in the template builder. Edit in builder opens a copy of your own, where every piece can be moved, resized and restyled. Build from blocks starts a new one.',
@@ -76,13 +76,17 @@ export function viewTemplates() {
   return html`${notes()}${head}${problems}${kinds}${chips}${other}${body}`;
 }
 
+let round = 0;
+
 /** After the page is drawn: each card's first page, drawn with the example issuer. */
 export function drawTemplateThumbs() {
   const iss = demoIssuer();
   const inv = sampleFor(S, iss, true, today());
+  const mine = ++round;
+  const jobs = [];
   for (const el of document.querySelectorAll('.tcard .tthumb')) {
     const t = S.templates.find((x) => x.id === el.dataset.id);
-    if (!t) continue;
-    showRender(el, inv, withTemplate(iss, t.id), `${t.meta?.name || 'Template'} preview`, { tpl: t, first: true, delay: 0 });
+    if (t) jobs.push({ el, inv, iss: withTemplate(iss, t.id), label: `${t.meta?.name || 'Template'} preview`, tpl: t });
   }
+  drawInTurn(jobs, () => mine === round);
 }

@@ -7,7 +7,7 @@ import { ask, closeDialog, openDialog, toast } from '../../shell/dom.js';
 import { errText, today } from '../../rules/helpers.js';
 import { esc, html } from '../../rules/html.js';
 import { E, R, T, libs } from '../../modules.js';
-import { isDocTpl, renderCache } from '../../shell/previews.js';
+import { isDocTpl } from '../../shell/previews.js';
 import { render } from '../../shell/screen.js';
 import { S } from '../../state.js';
 
@@ -25,7 +25,10 @@ export const releaseImages = (entry) => {
   }
 };
 
-/** Replaces the entry with the same id in the library (or adds it), releasing the old one's images. */
+/**
+ * Replaces the entry with the same id in the library (or adds it), releasing the old one's images.
+ * Its new stamp keys its renders, so the other templates' drawings stay cached.
+ */
 export function putInLibrary(entry) {
   const at = S.templates.findIndex((t) => t.id === entry.id);
   if (at >= 0) {
@@ -34,7 +37,6 @@ export function putInLibrary(entry) {
   } else {
     S.templates.push(entry);
   }
-  renderCache.clear();
 }
 
 /** The user's packages from the folder; unreadable ones become problem lines and are left out. */
@@ -272,7 +274,6 @@ export async function deleteTemplate(id) {
   }
   S.templates = S.templates.filter((t) => t.id !== id);
   releaseImages(entry);
-  renderCache.clear();
   toast('Template deleted.');
   render();
 }

@@ -9,7 +9,7 @@ import { sortedIssuers, issuerOf } from '../../shell/scope.js';
 import { S } from '../../state.js';
 import { crumbs, icon, loadingCard, notes } from '../../shell/view-parts.js';
 import { codePanel, codeProblems, mountCode, stashCode } from './code.js';
-import { usersOf } from './common.js';
+import { drawInTurn, usersOf } from './common.js';
 import { customisePanel, refreshCustomise } from './customise.js';
 import {
   editorSample, fromInvoice, pvAccents, pvBase, pvIssuer, pvKind, pvShown, pvTemplate,
@@ -173,6 +173,7 @@ function writeNotes(r, kept) {
 }
 
 let railTimer = 0;
+let drawRound = 0;
 
 /** Draws what the studio shows, after `delay` ms (250 unless given). */
 export function refreshStudio(delay = 250) {
@@ -181,16 +182,16 @@ export function refreshStudio(delay = 250) {
   const entry = pvTemplate();
   if (!entry) return;
   const label = (t) => `${nameOf(t)} preview`;
+  const mine = ++drawRound;
+  const live = () => mine === drawRound;
   if (pv.compare) {
-    for (const t of pvKind()) {
+    drawInTurn(pvKind().map((t) => {
       const key = t.id.replace(/[^\w-]/g, '_');
       const shown = pvShown(t);
       const iss = pvIssuer(shown);
-      showRender(`cmp-${key}`, editorSample(pv, iss), iss, label(t), {
-        tpl: shown, first: true, delay: 0,
-        done: (r) => { const s = document.getElementById(`cmps-${key}`); if (s) s.textContent = renderStatus(r, true); },
-      });
-    }
+      const done = (r) => { const s = document.getElementById(`cmps-${key}`); if (s) s.textContent = renderStatus(r, true); };
+      return { el: document.getElementById(`cmp-${key}`), inv: editorSample(pv, iss), iss, label: label(t), tpl: shown, done };
+    }), live);
     return;
   }
   if (pv.mode === 'code' && entry.builtin) return;
@@ -216,14 +217,11 @@ export function refreshStudio(delay = 250) {
   });
   if (pv.mode === 'preview') {
     clearTimeout(railTimer);
-    railTimer = setTimeout(() => {
-      for (const t of pvKind()) {
-        const el = document.getElementById(`rail-${t.id.replace(/[^\w-]/g, '_')}`);
-        const sh = pvShown(t);
-        const i2 = pvIssuer(sh);
-        if (el) showRender(el, editorSample(pv, i2), i2, label(sh), { tpl: sh, first: true, delay: 0 });
-      }
-    }, 60);
+    railTimer = setTimeout(() => drawInTurn(pvKind().map((t) => {
+      const sh = pvShown(t);
+      const i2 = pvIssuer(sh);
+      return { el: document.getElementById(`rail-${t.id.replace(/[^\w-]/g, '_')}`), inv: editorSample(pv, i2), iss: i2, label: label(sh), tpl: sh };
+    }), live), 60);
     filterRail();
   }
 }
