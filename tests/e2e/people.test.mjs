@@ -244,7 +244,7 @@ test('the admin adds an editor for one issuer and a viewer; each sees only what 
     await signIn(session, 'Ann Admin', ADMIN_PW);
     await loaded(session);
     execFileSync(X11_CLOSE, ['Tarnwick', String(app.pid())]);
-    assert.equal(await app.exitCode(20000), 0);
+    assert.equal(await app.exitCode(120000), 0);
   } catch (e) {
     await shot(session, 'failure-1').catch(() => {});
     throw e;

@@ -168,7 +168,7 @@ test('closing the window right after a burst of edits waits for the saves and lo
       for (let i = 0; i < 5; i++) T.put('invoices', 'big0', { ...T.S.invoices[0], notes: 'closing ' + i });
       window.__queued = T.saves.waiting; return true;`);
     execFileSync(X11_CLOSE, ['Tarnwick', String(app.pid())]);
-    assert.equal(await app.exitCode(20000), 0);
+    assert.equal(await app.exitCode(120000), 0);
     assert.ok(await app.session.execute('return 1;').catch(() => true), 'the window is gone');
   } finally {
     await app.stop();

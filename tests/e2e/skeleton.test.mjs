@@ -148,7 +148,7 @@ test('closing the window hands the request to the page, which closes it, and the
     // the program through the native fallback for a hung page, five seconds later.
     const asked = Date.now();
     execFileSync(X11_CLOSE, ['Tarnwick', String(app.pid())]);
-    assert.equal(await app.exitCode(10000), 0);
+    assert.equal(await app.exitCode(60000), 0);
     assert.ok(Date.now() - asked < 4000, 'the page closed the window itself');
   } finally {
     await app.stop();

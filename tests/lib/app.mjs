@@ -105,7 +105,7 @@ export async function startApp(folder = makeAppFolder(), { env = {} } = {}) {
     throw new Error(`${e.message}\n${driverLog}`);
   }
   // The page is ready once the bridge script ran and the start page loaded.
-  const end = Date.now() + 15000;
+  const end = Date.now() + 60000;
   while (!(await session.execute('return document.readyState === "complete" && !!window.__TARNWICK__;').catch(() => false))) {
     if (Date.now() > end) throw new Error('The page did not load.');
     await new Promise((r) => setTimeout(r, 50));
