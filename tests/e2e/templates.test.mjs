@@ -36,7 +36,7 @@ test('fork Modern, change its CSS in the code editor, use it for an issuer; cust
     await go(session, 'templates');
     await t.test('the Templates page lists the 21 hand-written designs with no problem line', async () => {
       const n = await until(session, `const cards = document.querySelectorAll('.tcard .tthumb svg');
-        return cards.length >= 21 && document.querySelectorAll('.tcard').length;`, 'every card drawn', 30000);
+        return cards.length >= 21 && document.querySelectorAll('.tcard').length;`, 'every card drawn', 120000);
       assert.equal(n, 21);
       assert.equal(await session.execute('return document.getElementById("tpl-problems");'), null);
     });

@@ -54,3 +54,11 @@ test('facts: built-in, version, author and what it was forked from', () => {
   assert.equal(tplFacts(LIB[0]), 'Built-in · by Tarnwick');
   assert.equal(tplFacts(LIB[5]), 'Version 1.0 · forked from Classic 1.2');
 });
+
+test('added files: fonts under fonts/, the rest under assets/, odd characters as "-"; sizes in B, KB and MB', async () => {
+  const { addedPath, kb } = await import('../../../ui/src/index/rules/template-library.js');
+  for (const [name, path] of [['My Logo (1).PNG', 'assets/My-Logo-1-.PNG'], ['Font.OTF', 'fonts/Font.OTF'], ['ä b.ttf', 'fonts/-b.ttf'], ['../x.svg', 'assets/..-x.svg']]) {
+    assert.equal(addedPath(name), path, name);
+  }
+  assert.deepEqual([1023, 1024, 1048575, 1572864].map(kb), ['1023 B', '1 KB', '1023 KB', '1.5 MB']);
+});

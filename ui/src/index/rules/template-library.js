@@ -75,3 +75,12 @@ export function libraryPage(templates, { kind, filter, q }, { isDoc, users }) {
     other: ofKind(k === 'code' ? 'blocks' : 'code').length,
   };
 }
+
+/** Bytes as "12 B", "3 KB" or "1.2 MB". */
+export const kb = (n) => (n < 1024 ? `${n} B` : n < 1048576 ? `${Math.floor(n / 1024)} KB` : `${(n / 1048576).toFixed(1)} MB`);
+
+/**
+ * Where an added file goes in a package: fonts (ttf, otf) under fonts/, everything else under
+ * assets/, with every run of characters other than letters, digits, "_", "." and "-" as "-".
+ */
+export const addedPath = (name) => `${/\.(ttf|otf)$/i.test(name) ? 'fonts' : 'assets'}/${String(name).replace(/[^A-Za-z0-9_.-]+/g, '-')}`;

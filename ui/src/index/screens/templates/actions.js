@@ -21,7 +21,7 @@ import {
   startTemplateDraft,
 } from './code.js';
 import {
-  czAccent, czClose, czDirty, czField, czOpen, czReset, czSave, czSetting,
+  czAccent, czClose, czDirty, czField, czOpen, czPlace, czReset, czSave, czSetting,
 } from './customise.js';
 import { drawTemplateThumbs, viewTemplates } from './library-view.js';
 import {
@@ -294,6 +294,11 @@ registerActions('studio', {
   'cz-reset': { need: NO, run: () => czReset() },
   'cz-discard': { need: NO, run: () => { S.pv.cz = null; render(); } },
   'cz-save': { need: 'manageIssuers', run: () => czSave() },
+});
+
+// The open popover follows its spot when the window changes size.
+globalThis.addEventListener?.('resize', () => {
+  if (S.view === 'studio' && S.pv?.cz?.open) czPlace();
 });
 
 const czTimers = new Map();

@@ -6,6 +6,7 @@ import { saveError } from '../../data/saving.js';
 import { toast } from '../../shell/dom.js';
 import { E, T } from '../../modules.js';
 import { html } from '../../rules/html.js';
+import { addedPath, kb } from '../../rules/template-library.js';
 import { render, syncDirty } from '../../shell/screen.js';
 import { S } from '../../state.js';
 import { putInLibrary, releaseImages, saveTemplateFile } from './ops.js';
@@ -54,8 +55,6 @@ export function textTabs(d) {
   return out;
 }
 
-/** Bytes as "12 B", "3 KB" or "1.2 MB". */
-export const kb = (n) => (n < 1024 ? `${n} B` : n < 1048576 ? `${Math.floor(n / 1024)} KB` : `${(n / 1048576).toFixed(1)} MB`);
 const mod = () => (/Mac|iPhone|iPad/.test(navigator.platform) ? '⌘' : 'Ctrl');
 
 function refTable() {
@@ -227,8 +226,6 @@ export async function saveTemplateDraft() {
   render();
 }
 
-/** A file name as a package path: runs of characters other than letters, digits, "_", "." and "-" become "-". */
-export const addedPath = (name) => `${/\.(ttf|otf)$/i.test(name) ? 'fonts' : 'assets'}/${String(name).replace(/[^A-Za-z0-9_.-]+/g, '-')}`;
 
 /** Adds images and fonts to the draft. */
 export async function addTemplateFiles(list) {
