@@ -29,10 +29,16 @@ export function renderStatus(r, short) {
   return `${pages} · ${w ? plural(w, 'warning', 'warnings') : 'no warnings'}`;
 }
 
+/** The invoice tab the studio came from, as "Invoice <number>" or "New invoice". */
+function tabLabel() {
+  const t = fromInvoice();
+  const d = t?.park ? t.park.draft : S.draft;
+  return d?.id && d.number ? `Invoice ${d.number}` : 'New invoice';
+}
+
 function invoiceOptions(pv) {
   const opts = [];
-  const tab = fromInvoice();
-  if (tab) opts.push(['tab', `This invoice (${tab.park?.draft?.number || S.draft?.number ? `Invoice ${tab.park?.draft?.number ?? S.draft?.number}` : 'New invoice'})`]);
+  if (fromInvoice()) opts.push(['tab', `This invoice (${tabLabel()})`]);
   opts.push(['sample', 'Sample invoice'], ['long', 'Long invoice (several pages)']);
   const newest = [...S.invoices].sort((a, b) => String(b.date).localeCompare(String(a.date))).slice(0, 40);
   for (const inv of newest) opts.push([`inv:${inv.id}`, `No. ${inv.number} · ${inv.client?.name ?? ''}`]);
@@ -140,7 +146,7 @@ export function viewStudio() {
   if ((pv.mode === 'code' && !may('manageTemplates')) || (pv.mode === 'customise' && !may('manageIssuers'))) pv.mode = 'preview';
   const shown = pvShown(entry);
   const back = pv.from?.kind === 'edit' && !pv.compare && fromInvoice()
-    ? html`<button type="button" class="btn" data-act="pv-back" title="Back to the invoice tab">← ${fromInvoice().park?.draft?.number ? `Invoice ${fromInvoice().park.draft.number}` : 'Invoice'}</button>` : '';
+    ? html`<button type="button" class="btn" data-act="pv-back" title="Back to the invoice tab">← ${tabLabel()}</button>` : '';
   const modes = pv.compare
     ? html`<button type="button" class="btn" data-act="pv-compare" data-v="off">Back to ${nameOf(shown)}</button>`
     : html`<div class="chips" role="tablist" aria-label="Mode">${MODES.map(([m, label]) => html`<button type="button" class="chip" role="tab" data-act="st-mode" data-v="${m}" aria-selected="${pv.mode === m ? 'true' : 'false'}" aria-pressed="${pv.mode === m ? 'true' : 'false'}">${label}</button>`)}</div>`;
