@@ -88,7 +88,11 @@ test('fork Modern, change its CSS in the code editor, use it for an issuer; cust
     await click(session, '[data-act="st-mode"][data-v="customise"]');
     await until(session, 'return document.querySelectorAll("#cz-pages .hot").length > 0;', 'the outlined spots', 20000);
     await click(session, `[data-act="cz-accent"][data-v="${PURPLE}"]`);
+    // The pages are drawn again in the new colour before a spot is clicked: a click on a spot
+    // that a redraw replaces could be sent twice, and a second click closes the popover.
+    await until(session, 'return document.querySelector("#cz-pages svg")?.innerHTML.toLowerCase().includes(arguments[0]);', 'the pages in the new accent', 20000, PURPLE.slice(1).toLowerCase());
     await click(session, '#cz-pages .hot[data-v^="issuer.name|"]');
+    await until(session, 'return document.getElementById("cz-pop")?.hidden === false && document.getElementById("cz-f-name");', 'the popover of the name');
     await typeInto(session, '#cz-f-name', 'Northwind Works', { clear: true });
     await until(session, 'return window.__tarnwickTest.S.pv.cz?.iss.name === "Northwind Works";', 'the working copy');
 
