@@ -78,11 +78,4 @@ Answer cmd_media_delete(const Call& c) { return later(c, {{"id", Arg::text}, {"d
 Answer cmd_extras_status(const Call& c) { return later(c, {}); }
 Answer cmd_extras_install(const Call& c) { return later(c, {raw_body}); }
 
-Answer cmd_export_data(const Call& c) {
-    return later(c, {{"kind", Arg::text}, {"pdfs", Arg::boolean}, {"backups", Arg::boolean}, {"stamp", Arg::text}});
-}
-Answer cmd_backup_now(const Call& c) { return later(c, {{"stamp", Arg::text}}); }
-Answer cmd_import_workspace(const Call& c) { return later(c, {raw_body}); }
-Answer cmd_add_pdf(const Call& c) { return later(c, {raw_body}); }
-
 }  // namespace tarnwick::main

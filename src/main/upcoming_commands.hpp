@@ -1,5 +1,5 @@
 // Commands whose work comes in later versions: the vault's people and settings, the media
-// library, the extras package, export and import. Each reads its arguments as
+// library and the extras package. Each reads its arguments as
 // the command table gives them (so argument errors are already final) and then answers
 // "This is not available yet.".
 #pragma once
@@ -17,9 +17,5 @@ webview::Answer cmd_media_update(const webview::Call& call);
 webview::Answer cmd_media_delete(const webview::Call& call);
 webview::Answer cmd_extras_status(const webview::Call& call);
 webview::Answer cmd_extras_install(const webview::Call& call);
-webview::Answer cmd_export_data(const webview::Call& call);
-webview::Answer cmd_backup_now(const webview::Call& call);
-webview::Answer cmd_import_workspace(const webview::Call& call);
-webview::Answer cmd_add_pdf(const webview::Call& call);
 
 }  // namespace tarnwick::main

@@ -29,9 +29,10 @@ TEST(CommandTable, FortyNamesInThreeKinds) {
         EXPECT_NE(c.body, nullptr) << c.name;
     }
     EXPECT_EQ(names.size(), 40u);
-    EXPECT_EQ(counts[static_cast<int>(RunKind::inline_body)], 12);
+    // import_workspace runs off the window's thread: it can take as long as unpacking the zip.
+    EXPECT_EQ(counts[static_cast<int>(RunKind::inline_body)], 11);
     EXPECT_EQ(counts[static_cast<int>(RunKind::sync_wrapper)], 10);
-    EXPECT_EQ(counts[static_cast<int>(RunKind::task)], 18);
+    EXPECT_EQ(counts[static_cast<int>(RunKind::task)], 19);
 }
 
 class Dispatch : public CommandHarness {};
@@ -106,10 +107,11 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"media_update", R"({"id":"a","patch":{"tags":[]},"day":"2026-01-02"})", later},
         {"media_delete", R"({"id":"a","day":"2026-01-02"})", later},
         {"extras_status", "{}", later},
-        {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})", later},
+        {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})",
+         R"(json: "Tarnwick workspace 2026-01-02-1200.zip")"},
         {"export_data", R"({"kind":"workspace","pdfs":1,"backups":false,"stamp":""})",
          "error: invalid args `pdfs` for command `export_data`: invalid type: integer `1`, expected a boolean"},
-        {"backup_now", R"({"stamp":"2026-01-02-1200"})", later},
+        {"backup_now", R"({"stamp":"2026-01-02-1200"})", R"(json: "backups/before-import-2026-01-02-1200")"},
         {"read_template", R"({"id":"a.b"})", "error: Invalid template id."},
         {"delete_template", R"({"id":"tpl-1","day":"2026-01-02"})", "json: null"},
         {"media_add", "{}", "error: Expected file contents."},
@@ -119,10 +121,12 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         SCOPED_TRACE(std::string(r.name) + " " + r.args);
         EXPECT_EQ(run(r.name, r.args), r.want);
     }
-    for (const char* raw : {"media_thumb_put", "media_add", "extras_install", "import_workspace", "add_pdf"}) {
+    for (const char* raw : {"media_thumb_put", "media_add", "extras_install"}) {
         SCOPED_TRACE(raw);
         EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
     }
+    EXPECT_EQ(run_raw("import_workspace", "PK\3\4"), "error: That is not a readable zip file.");
+    EXPECT_EQ(run_raw("add_pdf", "PK\3\4"), "json: true");
     EXPECT_EQ(run_raw("save_template", "PK\3\4"), "error: Invalid template id.");
     // Without extras the picture is not even measured.
     EXPECT_EQ(run_raw("ai_mask", std::string(1024 * 1024 * 4, '\0')),

@@ -9,59 +9,14 @@
 #include <vector>
 
 #include "shared/temp_folder.hpp"
+#include "transfer/zip_fixture.hpp"
 
 namespace tarnwick::transfer {
 namespace {
 
 using tarnwick::testing::TempFolder;
+using namespace tarnwick::testing::zips;
 namespace fs = std::filesystem;
-
-struct Item {
-    std::string name;
-    std::string content;
-    bool is_link = false;
-};
-
-// A real archive made by libzip (deflated), so the reader is tested on what tools write.
-Bytes make_zip(const std::vector<Item>& items) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive) throw std::runtime_error("zip_open_from_source failed");
-    zip_source_keep(buffer);
-    for (const Item& item : items) {
-        zip_source_t* data = zip_source_buffer(archive, item.content.data(), item.content.size(), 0);
-        const zip_int64_t index = item.name.back() == '/' ? zip_dir_add(archive, item.name.c_str(), ZIP_FL_ENC_UTF_8)
-                                                          : zip_file_add(archive, item.name.c_str(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) throw std::runtime_error("zip_file_add failed: " + item.name);
-        if (item.name.back() == '/') zip_source_free(data);
-        if (item.is_link)
-            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
-    zip_source_open(buffer);
-    zip_source_seek(buffer, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(buffer);
-    zip_source_seek(buffer, 0, SEEK_SET);
-    Bytes out(static_cast<std::size_t>(size));
-    zip_source_read(buffer, out.data(), out.size());
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    zip_error_fini(&error);
-    return out;
-}
-
-// Rewrites the unpacked size of every entry in both the local and the central headers: the
-// archive then declares a size its data does not have.
-Bytes declare_size(Bytes zip, std::uint32_t size) {
-    auto put = [&](std::size_t at) { std::memcpy(zip.data() + at, &size, 4); };   // little-endian host
-    for (std::size_t i = 0; i + 46 <= zip.size(); ++i) {
-        if (std::memcmp(zip.data() + i, "PK\3\4", 4) == 0) put(i + 22);
-        else if (std::memcmp(zip.data() + i, "PK\1\2", 4) == 0) put(i + 24);
-    }
-    return zip;
-}
 
 TEST(NormaliseEntryName, Cases) {
     struct Case { const char* name; std::string in, want; };
@@ -142,6 +97,9 @@ TEST(ZipReader, HostileArchives) {
         {"backslash parent", make_zip({{"a\\..\\..\\evil.txt", "b"}}), {},
          "The zip file holds an entry with an unsafe name: a\\..\\..\\evil.txt."},
         {"link", make_zip({{"fonts", "/etc", true}}), {}, "The zip file holds a link, which is not allowed: fonts."},
+        // libzip reads the NUL as a blank, which would make "fonts/a b" of it.
+        {"NUL in a name", patch_names(make_zip({{"fonts/aQb", "x"}}), "fonts/aQb", std::string("fonts/a\0b", 9)), {},
+         "The zip file holds an entry with an unsafe name: fonts/a\\0b."},
         {"same name twice", make_zip({{"a.txt", "1"}, {"./a.txt", "2"}}), {},
          "The zip file holds two entries named a.txt."},
         {"a file used as a folder", make_zip({{"a", "1"}, {"a/b", "2"}}), {}, "The zip file holds two entries named a."},
