@@ -110,6 +110,8 @@ checkOwnership(inputsByBundle);
 const VENDOR_BUNDLES = [
   ['tools/vendor/fontkit.mjs', 'fontkit.umd.min.js', 'fontkit'],
   ['tools/vendor/imgedit-libs.mjs', 'imgedit-libs.min.js', 'TarnwickImageLibs', { '.css': 'text' }],
+  // The code editor with its page layer, loaded when the template studio opens.
+  ['ui/src/code/index.js', 'codemirror.min.js', 'TarnwickCode'],
 ];
 for (const [entry, file, globalName, loader] of VENDOR_BUNDLES) {
   await esbuild.build({
@@ -156,6 +158,9 @@ for (const rowsFile of ['font-files.mjs', 'vendor-files.mjs']) {
     fs.writeFileSync(path.join(out, to), texts.join('\n\n'));
   }
 }
+
+// The template guide travels with the program, beside the designs it describes.
+copyFile(path.join(root, 'docs', 'templates.md'), path.join(out, 'docs', 'templates.md'));
 
 // Built-in template packages: each design folder under ui/templates/ ships as one zip.
 {

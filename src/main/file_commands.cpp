@@ -138,7 +138,9 @@ webview::Answer cmd_export_file(const webview::Call& call) {
     const std::string name = safe_file_name(header ? *header : std::string(default_export_name));
     auto body = expect_raw_body(call.payload);
     if (!body) return error_answer(body.error());
-    if (auto signed_in = require_person_in_protected_folder(); !signed_in) return error_answer(signed_in.error());
+    // An exported template carries copies of library images out of the folder: like every other
+    // export it needs the right to export data.
+    if (auto allowed = require_right(Right::export_data); !allowed) return error_answer(allowed.error());
     const fs::path folder = services().data_folder() / "Templates";
     if (auto made = files::make_folders(folder); !made) return error_answer(made.error());
     const fs::path path = folder / name;

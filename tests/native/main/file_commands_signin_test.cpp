@@ -81,6 +81,21 @@ TEST_F(FileCommandsSignIn, ProtectedFolderNeedsASignedInPerson) {
     expect_each(false);
 }
 
+// An exported template carries library images out of the folder: an editor without the right
+// to export data writes nothing, while the PDFs stay theirs to save.
+TEST_F(FileCommandsSignIn, TemplateExportNeedsTheRightToExport) {
+    TestVault made = make_test_vault(data);
+    ASSERT_EQ(run("vault_unlock", Payload::of_json(Json{{"person", made.id_of(1)}, {"password", "ed-password"}}))
+                  .substr(0, 5),
+              "json:");
+    Headers headers;
+    headers.add("x-file-name", "Blue.zip");
+    EXPECT_EQ(run_raw("export_file", "PK-bytes", headers), "error: You don't have the right to export data.");
+    EXPECT_FALSE(fs::exists(data / "Templates"));
+    EXPECT_EQ(run("save_pdf", R"({"filename":"INV-1.pdf","bytes":[37,80,68,70],"folder":null})"), "json: \"INV-1.pdf\"");
+    run("vault_lock", "{}");
+}
+
 TEST_F(FileCommandsSignIn, PersonOfAnotherVaultCountsAsNobody) {
     TestVault other = make_test_vault(tmp / "other");
     auto state = vault::open_vault_keys(other.folder, other.id_of(0), "ann-password");

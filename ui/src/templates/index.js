@@ -13,3 +13,6 @@ export { colors, cssVars } from './colors.js';
 export { normSettings, settingValue, settingsFor, settingsCss } from './settings.js';
 export { PAGES, margins } from './pages.js';
 export { context, svgDataUrl } from './context.js';
+export { pack, fork, renamedJson, bumpVersion, copyFiles } from './write.js';
+export { EDITABLE, FIELD_LABELS, markEditable } from './editable.js';
+export { REFERENCE } from './reference.js';

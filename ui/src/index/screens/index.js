@@ -13,3 +13,4 @@ import './builder/actions.js';
 import './image-editor/actions.js';
 import './media/actions.js';
 import './extras/actions.js';
+import './templates/actions.js';

@@ -1,4 +1,4 @@
-// The editor pages as the shell draws them until the document and studio screens register their
+// The editor pages as the shell draws them until the document screen registers its
 // own: the heading with its unsaved flag. Enough to keep tabs and the close guard working. The
 // invoice editor and the issuer page are drawn by their own screens (screens/invoices,
 // screens/issuers).
@@ -12,4 +12,3 @@ function viewSimple(title, trail, discard) {
 }
 
 registerView('doc', () => viewSimple(S.ddraft?.title || 'Document', ['Documents', 'documents'], 'doc-discard')());
-registerView('studio', viewSimple('Template studio', ['Invoice designs', 'templates'], 'tpl-discard'));

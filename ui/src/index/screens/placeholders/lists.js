@@ -37,11 +37,6 @@ const SECTIONS = {
     empty: ['No people yet', 'The people your documents name, such as signatories and contacts, are kept here.'],
     rows: () => inScope(S.persons), name: (p) => p.name || 'Unnamed person',
   },
-  templates: {
-    title: 'Invoice designs',
-    empty: ['No invoice designs', 'The built-in designs could not be loaded.'],
-    rows: () => S.templates.filter((t) => !isDocTpl(t)), name: (t) => t.meta?.name || 'Untitled template',
-  },
   doctypes: {
     title: 'Document types',
     empty: ['No document types yet', 'Document types are the forms your documents are made from.'],
