@@ -20,7 +20,6 @@ import { forgetMedia, loadMedia } from './data/media.js';
 import { aiMaskCalls } from './data/extras.js';
 import { closeTab, closeTabs, openEditor, showTab, stepTab } from './shell/tabs.js';
 import { registerView } from './shell/views.js';
-import { openScreen } from './shell/navigate.js';
 
 export { registerActions, registerSubmits, onChange, onInput, registerEditor, registerView, LOADERS, RENDER_STEPS };
 
