@@ -41,7 +41,8 @@ declare -A may_include=(
     [shared]=""
     [webview]="shared"
     [vault]="shared"
-    [transfer]="shared"
+    # An export opens the sealed workspace and the media library; an import replaces them.
+    [transfer]="media vault shared"
     [ai]="shared"
     [extras]="transfer shared"
     [media]="vault shared"

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(build-essential cmake pkg-config git clang libargon2-dev libutf8proc-dev zlib1g-dev
   libwebkit2gtk-4.1-dev libsodium-dev nlohmann-json3-dev libbrotli-dev libzip-dev libx11-dev
   libgtest-dev libgmock-dev googletest
-  xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver poppler-utils)
+  xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver poppler-utils zip unzip)
 
 install_packages() {
   local missing=()

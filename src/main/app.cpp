@@ -9,6 +9,7 @@
 #include "main/extras_commands.hpp"
 #include "main/sign_in_lock.hpp"
 #include "main/storage.hpp"
+#include "main/transfer_commands.hpp"
 #include "shared/text.hpp"
 #include "vault/crypto.hpp"
 
@@ -20,6 +21,8 @@ namespace {
 // data-location.txt names, so view settings follow the program rather than the data. The
 // workspace is read meanwhile, while the window and the page's processes start.
 std::string setup_main_window(webview::WindowOptions& window) {
+    // An import the last run left half done is finished before anything reads the workspace.
+    finish_interrupted_import_at_start();
     start_early_read();
     window.webview_data_folder = default_data_folder() / "webview-data";
     return {};

@@ -18,7 +18,7 @@
 #include "main/setup_command.hpp"
 #include "main/storage.hpp"
 #include "main/template_commands.hpp"
-#include "main/upcoming_commands.hpp"
+#include "main/transfer_commands.hpp"
 #include "main/vault_commands.hpp"
 #include "webview/pool.hpp"
 
@@ -65,7 +65,7 @@ constexpr std::array<CommandInfo, 40> table{{
     {"ai_mask", T, cmd_ai_mask},
     {"export_data", T, cmd_export_data},
     {"backup_now", I, cmd_backup_now},
-    {"import_workspace", I, cmd_import_workspace},
+    {"import_workspace", T, cmd_import_workspace},
     {"add_pdf", I, cmd_add_pdf},
     {"list_templates", S, cmd_list_templates},
     {"read_template", I, cmd_read_template},

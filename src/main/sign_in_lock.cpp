@@ -45,14 +45,24 @@ Result<void> require_admin(const vault::SignInState& state) {
     return {};
 }
 
+Result<vault::SignInState*> require_right_held(const SignInAccess& access, const std::filesystem::path& folder,
+                                               Right right) {
+    if (!vault::vault_exists(folder)) return nullptr;
+    vault::SignInState* state = access.person_in(folder);
+    if (!state) return fail(std::string(msg::locked));
+    if (right == Right::admin) {
+        if (auto admin = require_admin(*state); !admin) return admin.error();
+    } else if (!vault::signin_has_right(*state, "exportData")) {
+        return fail(std::string(msg::no_export_right));
+    }
+    return state;
+}
+
 Result<void> require_right(Right right) {
     const std::filesystem::path folder = services().data_folder();
     if (!vault::vault_exists(folder)) return {};
-    auto access = lock_sign_in();
-    const vault::SignInState* state = access.person_in(folder);
-    if (!state) return fail(std::string(msg::locked));
-    if (right == Right::admin) return require_admin(*state);
-    if (!vault::signin_has_right(*state, "exportData")) return fail(std::string(msg::no_export_right));
+    auto checked = require_right_held(lock_sign_in(), folder, right);
+    if (!checked) return checked.error();
     return {};
 }
 

@@ -47,6 +47,12 @@ Result<void> require_admin(const vault::SignInState& state);
 
 enum class Right { admin, export_data };
 
+/// The right check for a caller that holds the lock: in a plain folder null (nobody is needed);
+/// in a protected one the person signed in to it when they have `right`, else the errors of
+/// `require_right`.
+Result<vault::SignInState*> require_right_held(const SignInAccess& access, const std::filesystem::path& folder,
+                                               Right right);
+
 /// Ok at once in a plain folder (no lock taken). In a protected one, under the lock:
 /// "locked: sign in first." with nobody signed in; `require_admin` for Right::admin; for
 /// Right::export_data an admin or the "exportData" right, else

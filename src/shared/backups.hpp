@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shared/result.hpp"
 
 namespace tarnwick::backups {
 
@@ -47,5 +50,28 @@ enum class TemplateForm {
 /// an id that is no template id or a day that keeps no character.
 void keep_template_copy(const std::filesystem::path& data_folder, const std::filesystem::path& source,
                         std::string_view id, std::string_view day, TemplateForm form);
+
+// The before-import copy differs from the copies above in one way: the import that asks for it
+// must not go on without it, so its failures are errors.
+
+/// What a before-import copy's folder name begins with; the stamp follows.
+inline constexpr std::string_view before_import_prefix = "backups/before-import-";
+
+namespace msg {
+/// Followed by the file's path relative to the data folder, ": " and the cause.
+inline constexpr std::string_view could_not_back_up = "Could not back up ";
+}
+
+/// "backups/before-import-<stamp>" when nothing of that name exists in `data_folder`, else the
+/// same followed by "-2", "-3", ...: the first that is free, so a copy never replaces an earlier
+/// one. "Could not read <path>: <cause>" when looking fails.
+Result<std::string> free_before_import_name(const std::filesystem::path& data_folder, std::string_view stamp);
+
+/// Copies each of `paths` (relative to `data_folder`) to <data folder>/<copy_name>/<path>, each
+/// as a new file, and flushes the copies and their folders to disk. Errors: "Could not create
+/// <folder>: <cause>", "Could not back up <path>: <cause>", "Could not write <path>: <cause>"
+/// (the flush). The caller removes a copy that failed part way.
+Result<void> keep_before_import_copy(const std::filesystem::path& data_folder, const std::vector<std::string>& paths,
+                                     std::string_view copy_name);
 
 }  // namespace tarnwick::backups

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
+#include <utility>
 
 namespace tarnwick::files {
 
@@ -338,6 +340,80 @@ Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes
     return {};
 }
 
+PieceFile::PieceFile(PieceFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+PieceFile& PieceFile::operator=(PieceFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+PieceFile::~PieceFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<PieceFile> PieceFile::create(const fs::path& path) {
+    if (int err = gate()) return failed("write", path, err);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return failed("write", path, errno);
+    PieceFile file;
+    file.fd_ = fd;
+    file.path_ = path;
+    return file;
+}
+
+Result<void> PieceFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (int err = gate()) return failed("write", path_, err);
+    if (fd_ < 0) return failed("write", path_, EBADF);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed("write", path_, errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Result<void> PieceFile::finish() {
+    if (int err = gate()) return failed("write", path_, err);
+    if (fd_ < 0) return failed("write", path_, EBADF);
+    const int fd = std::exchange(fd_, -1);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed("write", path_, err);
+    }
+    if (int err = close_fd(fd)) return failed("write", path_, err);
+    return {};
+}
+
+Result<void> sync_file(const fs::path& path) {
+    if (int err = gate()) return failed("write", path, err);
+    int err = 0;
+    const int fd = open_regular(path, O_RDONLY, err);
+    if (fd < 0) return failed("write", path, err);
+    if (::fsync(fd) != 0) {
+        err = errno;
+        ::close(fd);
+        return failed("write", path, err);
+    }
+    ::close(fd);
+    return {};
+}
+
+Result<void> remove_folder(const fs::path& folder) {
+    if (int err = gate()) return failed("delete", folder, err);
+    if (::rmdir(folder.c_str()) != 0) return failed("delete", folder, errno);
+    return {};
+}
+
 Result<void> rename_over(const fs::path& from, const fs::path& to) {
     if (int err = gate()) return failed("write", to, err);
     if (::rename(from.c_str(), to.c_str()) != 0) return failed("write", to, errno);
@@ -390,6 +466,20 @@ Result<void> sync_folder(const fs::path& folder) {
         return failed("write", where, err);
     }
     ::close(fd);
+    return {};
+}
+
+Result<void> sync_files(const std::vector<fs::path>& paths, const fs::path& root) {
+    std::set<fs::path> folders;
+    for (const fs::path& path : paths) {
+        if (auto synced = sync_file(path); !synced) return synced;
+        for (fs::path folder = path.parent_path(); folders.insert(folder).second && folder != root;) {
+            if (!folder.has_relative_path() || folder.parent_path() == folder) break;
+            folder = folder.parent_path();
+        }
+    }
+    for (const fs::path& folder : folders)
+        if (auto synced = sync_folder(folder); !synced) return synced;
     return {};
 }
 

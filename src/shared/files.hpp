@@ -94,6 +94,34 @@ Result<void> write_all(const fs::path& path, std::span<const std::uint8_t> bytes
 /// `sync` the data is flushed to disk before the file is closed (one more counted operation).
 Result<void> write_new(const fs::path& path, std::span<const std::uint8_t> bytes, bool sync = false);
 
+/// A file written in pieces at chosen places, for an archive whose headers are written after the
+/// data they describe. Created new: nothing of that name may exist and a link in its place is not
+/// followed, so a link planted there cannot send the bytes elsewhere. Closed without a flush when
+/// it goes away unfinished; the caller removes what it no longer wants.
+class PieceFile {
+public:
+    PieceFile() = default;
+    PieceFile(PieceFile&& other) noexcept;
+    PieceFile& operator=(PieceFile&& other) noexcept;
+    ~PieceFile();
+
+    /// One operation (O_CREAT | O_EXCL | O_NOFOLLOW).
+    static Result<PieceFile> create(const fs::path& path);
+    /// All of `bytes` at `offset`; one operation.
+    Result<void> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    /// Flushes the data to disk and closes the file; one operation.
+    Result<void> finish();
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    fs::path path_;   // named by every error
+};
+
+/// fsync of a regular file written earlier (a link is not followed), for writers that flush many
+/// files together at the end rather than each as it is written.
+Result<void> sync_file(const fs::path& path);
+
 /// The end of a file: its whole size and its last bytes.
 struct Tail {
     std::uint64_t size_bytes = 0;
@@ -126,11 +154,19 @@ Result<void> remove_file(const fs::path& path);
 /// first failure; a path that does not exist is a failure the caller may take as done.
 Result<void> remove_tree(const fs::path& path);
 
+/// rmdir(2): removes an empty folder.
+Result<void> remove_folder(const fs::path& folder);
+
 /// The folder with every missing parent; an existing folder is no error.
 Result<void> make_folders(const fs::path& folder);
 
 /// fsync of a folder, so a rename in it survives a power loss.
 Result<void> sync_folder(const fs::path& folder);
+
+/// For writers that flush many new files together at the end: `sync_file` of each of `paths`
+/// (all below `root`), then `sync_folder` of each folder from a file's own up to `root`, once
+/// each, so new folders survive a power loss too. Stops at the first failure.
+Result<void> sync_files(const std::vector<fs::path>& paths, const fs::path& root);
 
 /// How a replacement names its temporary file, and which path its errors name.
 enum class TempName {

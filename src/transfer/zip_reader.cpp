@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "shared/files.hpp"
@@ -27,6 +28,50 @@ bool is_link(zip_t* archive, zip_uint64_t index) {
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
     return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+std::uint64_t little_endian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;) value = (value << 8) | bytes[at + i];
+    return value;
+}
+
+bool signature_at(std::span<const std::uint8_t> bytes, std::size_t at, const char (&signature)[5]) {
+    return at + 4 <= bytes.size() && std::equal(signature, signature + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// libzip shows a NUL byte of a stored name as a blank, so "data/shared.bin<NUL>x" would pass for
+// an ordinary name. The central directory that libzip has accepted is walked once more for
+// names holding one; the first is answered with its NUL written as "\0".
+std::optional<std::string> name_with_nul(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t end_record = 22, max_comment = 65535;
+    if (bytes.size() < end_record) return std::nullopt;
+    std::size_t end = bytes.size() - end_record;
+    while (!signature_at(bytes, end, "PK\5\6")) {
+        if (end == 0 || bytes.size() - end >= end_record + max_comment) return std::nullopt;
+        --end;
+    }
+    std::uint64_t count = little_endian(bytes, end + 10, 2);
+    std::uint64_t at = little_endian(bytes, end + 16, 4);
+    if ((count == 0xFFFF || at == 0xFFFFFFFF) && end >= 20 && signature_at(bytes, end - 20, "PK\6\7")) {
+        const std::uint64_t zip64_end = little_endian(bytes, end - 20 + 8, 8);
+        if (bytes.size() < 56 || zip64_end > bytes.size() - 56 || !signature_at(bytes, zip64_end, "PK\6\6")) return std::nullopt;
+        count = little_endian(bytes, zip64_end + 32, 8);
+        at = little_endian(bytes, zip64_end + 48, 8);
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at > bytes.size() || bytes.size() - at < 46 || !signature_at(bytes, at, "PK\1\2")) return std::nullopt;
+        const std::uint64_t name_length = little_endian(bytes, at + 28, 2);
+        if (bytes.size() - at - 46 < name_length) return std::nullopt;
+        const std::string_view name(reinterpret_cast<const char*>(bytes.data() + at + 46), name_length);
+        if (name.find('\0') != std::string_view::npos) {
+            std::string shown;
+            for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+            return shown;
+        }
+        at += 46 + name_length + little_endian(bytes, at + 30, 2) + little_endian(bytes, at + 32, 2);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -68,6 +113,8 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> bytes, ZipLimits limits) {
+    // libzip takes no bytes at all for an empty archive; nobody sends one on purpose.
+    if (bytes.size() < 22) return fail(not_readable());
     auto self = std::make_unique<impl>();
     zip_error_t error;
     zip_error_init(&error);
@@ -87,6 +134,7 @@ Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> bytes, ZipLimits
     // Counted before a single entry is looked at, so a directory of millions costs nothing more.
     if (static_cast<std::uint64_t>(count) > limits.max_entries)
         return fail("The zip file has more than " + std::to_string(limits.max_entries) + " entries.");
+    if (auto nul = name_with_nul(bytes)) return fail(entry_sentence("an entry with an unsafe name", *nul));
     std::set<std::string> seen;
     std::uint64_t total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {

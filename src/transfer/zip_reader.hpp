@@ -1,7 +1,7 @@
 // Reading zip archives from outside (extras packages, workspace imports, template packages,
 // readable imports). Opening checks the whole central directory before anything is handed out:
-// every name is normalised and refused when absolute, on a drive, holding "..", or otherwise
-// leaving the folder it must land in; links, encrypted entries and duplicate names are refused;
+// every name is normalised and refused when absolute, on a drive, holding ".." or a NUL byte, or
+// otherwise leaving the folder it must land in; links, encrypted entries and duplicate names are refused;
 // the entry count and the declared unpacked total are capped. Inflating enforces the sizes again,
 // so an entry that lies about its size cannot get past the cap. Writes only through `unpack_to`,
 // and only after the whole archive has passed.

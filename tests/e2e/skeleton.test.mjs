@@ -22,8 +22,17 @@ test('the window is titled Tarnwick, 1320x900 inside, and never smaller than 820
     assert.deepEqual(await session.execute('return [window.innerWidth, window.innerHeight];'), [1320, 900]);
     const win = windowOf(pid());
     execFileSync('xdotool', ['windowsize', win, '400', '300']);
-    await new Promise((r) => setTimeout(r, 300));
-    const [w, h] = await session.execute('return [window.innerWidth, window.innerHeight];');
+    // The page sees the resize first, and the window grows back to its minimum once it has
+    // handled it: both take longer on a busy machine, so each is waited for.
+    const inner = 'return [window.innerWidth, window.innerHeight];';
+    const waitFor = async (done) => {
+      let size = await session.execute(inner);
+      for (const end = Date.now() + 5000; !done(size) && Date.now() < end; size = await session.execute(inner))
+        await new Promise((r) => setTimeout(r, 50));
+      return size;
+    };
+    await waitFor(([w, h]) => w !== 1320 || h !== 900);
+    const [w, h] = await waitFor(([w, h]) => w >= 820 && h >= 600);
     assert.ok(w >= 820 && h >= 600, `inner size ${w}x${h}`);
     // What a window manager enforces: the minimum size in the window's size hints.
     const hints = execFileSync('xprop', ['-id', win, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
@@ -132,6 +141,10 @@ test('save_pdf, show_pdf and open_mail reach the file manager and mail handler w
     assert.equal(name, 'INV 1 2  March.pdf');
     assert.equal(fs.readFileSync(path.join(folder.dataDir, 'Invoices', name), 'latin1'), '%PDF');
     await invoke(session, 'show_pdf', { filename: 'INV 1/2: March.pdf', folder: 'Invoices' });
+    // Each launch is a process of its own: the next one starts after this one is recorded, so
+    // the list's order is the calls' order and not the order two processes happened to run in.
+    const shown = Date.now() + 5000;
+    while (launches().length < 1 && Date.now() < shown) await new Promise((r) => setTimeout(r, 50));
     const url = 'mailto:a@b.example?subject=Invoice%201&body=Hello';
     assert.equal(await invoke(session, 'open_mail', { url }), null);
     const end = Date.now() + 5000;

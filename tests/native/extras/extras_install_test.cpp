@@ -11,13 +11,14 @@
 
 #include "shared/files.hpp"
 #include "shared/temp_folder.hpp"
-#include "transfer/zip_maker.hpp"
+#include "transfer/zip_fixture.hpp"
 #include "vault/test_vault.hpp"
 
 namespace tarnwick::extras {
 namespace {
 
 using namespace tarnwick::testing;
+using namespace tarnwick::testing::zips;
 namespace seam = files::seam;
 namespace fs = std::filesystem;
 using Zip = std::vector<std::uint8_t>;
@@ -75,7 +76,7 @@ TEST_F(ExtrasInstall, InstallsAndASecondInstallReplacesTheFirst) {
 TEST_F(ExtrasInstall, TheRootDecidesWhatIsInstalled) {
     struct Row {
         const char* name;
-        std::vector<ZipItem> items;
+        std::vector<Item> items;
         Tree want;
     };
     const Row rows[] = {
@@ -104,7 +105,7 @@ TEST_F(ExtrasInstall, TheRootDecidesWhatIsInstalled) {
 // installed package stays byte for byte, and nothing appears beside it.
 TEST_F(ExtrasInstall, RefusedPackagesLeaveTheInstalledOneAsItWas) {
     const std::string zeros(1'000'000, '\0');
-    std::vector<ZipItem> many;
+    std::vector<Item> many;
     many.push_back({"extras.json", manifest_b});
     for (int i = 0; i < 100'000; ++i) many.push_back({"f" + std::to_string(i), ""});
     struct Row {

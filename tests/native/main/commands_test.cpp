@@ -29,9 +29,10 @@ TEST(CommandTable, FortyNamesInThreeKinds) {
         EXPECT_NE(c.body, nullptr) << c.name;
     }
     EXPECT_EQ(names.size(), 40u);
-    EXPECT_EQ(counts[static_cast<int>(RunKind::inline_body)], 12);
+    // import_workspace runs off the window's thread: it can take as long as unpacking the zip.
+    EXPECT_EQ(counts[static_cast<int>(RunKind::inline_body)], 11);
     EXPECT_EQ(counts[static_cast<int>(RunKind::sync_wrapper)], 10);
-    EXPECT_EQ(counts[static_cast<int>(RunKind::task)], 18);
+    EXPECT_EQ(counts[static_cast<int>(RunKind::task)], 19);
 }
 
 class Dispatch : public CommandHarness {};
@@ -80,7 +81,6 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         const char* args;
         std::string want;
     };
-    const std::string later = "error: This is not available yet.";
     // The people commands check their arguments, then need someone signed in.
     const std::string locked = "error: locked: sign in first.";
     const Row rows[] = {
@@ -100,10 +100,11 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         {"vault_set_lock", R"({"minutes":5000})", locked},
         {"vault_set_lock", R"({"minutes":-1})",
          "error: invalid args `minutes` for command `vault_set_lock`: invalid value: integer `-1`, expected u32"},
-        {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})", later},
+        {"export_data", R"({"kind":"workspace","pdfs":true,"backups":false,"stamp":"2026-01-02-1200"})",
+         R"(json: "Tarnwick workspace 2026-01-02-1200.zip")"},
         {"export_data", R"({"kind":"workspace","pdfs":1,"backups":false,"stamp":""})",
          "error: invalid args `pdfs` for command `export_data`: invalid type: integer `1`, expected a boolean"},
-        {"backup_now", R"({"stamp":"2026-01-02-1200"})", later},
+        {"backup_now", R"({"stamp":"2026-01-02-1200"})", R"(json: "backups/before-import-2026-01-02-1200")"},
         {"read_template", R"({"id":"a.b"})", "error: Invalid template id."},
         {"delete_template", R"({"id":"tpl-1","day":"2026-01-02"})", "json: null"},
         {"media_add", "{}", "error: Expected file contents."},
@@ -113,10 +114,8 @@ TEST_F(Dispatch, LaterCommandsCheckArgumentsThenAnswerNotAvailable) {
         SCOPED_TRACE(std::string(r.name) + " " + r.args);
         EXPECT_EQ(run(r.name, r.args), r.want);
     }
-    for (const char* raw : {"import_workspace", "add_pdf"}) {
-        SCOPED_TRACE(raw);
-        EXPECT_EQ(run_raw(raw, "PK\3\4"), later);
-    }
+    EXPECT_EQ(run_raw("import_workspace", "PK\3\4"), "error: That is not a readable zip file.");
+    EXPECT_EQ(run_raw("add_pdf", "PK\3\4"), "json: true");
     EXPECT_EQ(run_raw("save_template", "PK\3\4"), "error: Invalid template id.");
     // Without extras the picture is not even measured.
     EXPECT_EQ(run_raw("ai_mask", std::string(1024 * 1024 * 4, '\0')),

@@ -2,7 +2,7 @@
 
 #include "main/command_harness.hpp"
 #include "main/sign_in_lock.hpp"
-#include "transfer/zip_maker.hpp"
+#include "transfer/zip_fixture.hpp"
 #include "vault/activity_log.hpp"
 #include "vault/signin.hpp"
 #include "vault/test_vault.hpp"
@@ -11,6 +11,7 @@ namespace tarnwick::main {
 namespace {
 
 using namespace tarnwick::testing;
+using namespace tarnwick::testing::zips;
 
 std::string package(const char* name) {
     const auto zip = make_zip({{"pkg/extras.json", std::string(R"({"format":"tarnwick-extras","name":")") + name +

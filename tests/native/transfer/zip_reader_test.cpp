@@ -1,21 +1,22 @@
 #include "transfer/zip_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "shared/temp_folder.hpp"
-#include "transfer/zip_maker.hpp"
+#include "transfer/zip_fixture.hpp"
 
 namespace tarnwick::transfer {
 namespace {
 
 using tarnwick::testing::TempFolder;
+using namespace tarnwick::testing::zips;
 namespace fs = std::filesystem;
-
-using tarnwick::testing::declare_size;
-using tarnwick::testing::make_zip;
 
 TEST(NormaliseEntryName, Cases) {
     struct Case { const char* name; std::string in, want; };
@@ -96,6 +97,9 @@ TEST(ZipReader, HostileArchives) {
         {"backslash parent", make_zip({{"a\\..\\..\\evil.txt", "b"}}), {},
          "The zip file holds an entry with an unsafe name: a\\..\\..\\evil.txt."},
         {"link", make_zip({{"fonts", "/etc", true}}), {}, "The zip file holds a link, which is not allowed: fonts."},
+        // libzip reads the NUL as a blank, which would make "fonts/a b" of it.
+        {"NUL in a name", patch_names(make_zip({{"fonts/aQb", "x"}}), "fonts/aQb", std::string("fonts/a\0b", 9)), {},
+         "The zip file holds an entry with an unsafe name: fonts/a\\0b."},
         {"same name twice", make_zip({{"a.txt", "1"}, {"./a.txt", "2"}}), {},
          "The zip file holds two entries named a.txt."},
         {"a file used as a folder", make_zip({{"a", "1"}, {"a/b", "2"}}), {}, "The zip file holds two entries named a."},
