@@ -229,9 +229,10 @@ test('extras from a zip: a refused zip changes nothing; a good one brings its sa
 });
 
 /** Starts the page again; the native side keeps who is signed in. */
+// The old page is marked before it reloads, so the wait below never reads the page that is going.
 async function reloadSignedIn(session) {
-  await session.execute('location.reload(); return 1;');
-  await until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the page signed in', 20000);
+  await session.execute('window.__goingAway = true; location.reload(); return 1;');
+  await until(session, 'return !window.__goingAway && window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the page signed in', 20000);
 }
 
 test('a protected folder: private images, sharing one for a logo, an editor without the media right, a lock during an upload', { timeout: 300000 }, async (t) => {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
-import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
+import { click, typeInto, until } from '../lib/page-actions.mjs';
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
@@ -16,9 +16,9 @@ const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.load
 
 async function lockAndReload(session) {
   await invoke(session, 'vault_lock', { reason: 'button' });
-  await session.execute('location.reload(); return 1;');
-  await sleep(300);
-  await until(session, 'return !!window.__TARNWICK__ && document.querySelector("#lk-form") !== null;', 'the sign-in card');
+  // The old page is marked before it reloads, so the wait never reads the page that is going.
+  await session.execute('window.__goingAway = true; location.reload(); return 1;');
+  await until(session, 'return !window.__goingAway && !!window.__TARNWICK__ && document.querySelector("#lk-form") !== null;', 'the sign-in card');
 }
 
 /** Signs in through the overlay as the person named `name`. */
