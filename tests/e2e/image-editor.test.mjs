@@ -12,7 +12,6 @@ import { actions, click, CTRL, expectSoon, KEY, press, until } from '../lib/page
 const MAKE_MODEL = process.env.TARNWICK_MAKE_ONNX_MODEL ?? path.resolve('build/tests/make-onnx-model');
 const RUNTIME = process.env.TARNWICK_TEST_ORT ?? path.resolve('.cache/onnxruntime/libonnxruntime.so.1');
 const SIZE = 64;
-const NOT_YET = 'This is not available yet.';
 
 function installExtras(dataDir) {
   const extras = path.join(dataDir, 'extras');
@@ -186,18 +185,22 @@ test('crop, a text, erasing, the model\'s background removal, undo and redo, the
     assert.ok(saved.centre[3] > 200, 'the subject is kept');
     assert.equal(await session.execute('return !!document.querySelector("dialog.ie");'), false, 'the dialog is gone');
 
-    // Kept in the library as a new image that names its source.
+    // Kept in the library as a new image that names its source, which stays as it was.
     const added = await session.evaluate(`async () => {
-      try { return await window.__tarnwickTest.openScreen('image-editor-save', window.__edit, { from: 'source-1', tags: [] }); }
-      catch (e) { return { error: String(e?.message ?? e) }; }
+      const save = (result, info) => window.__tarnwickTest.openScreen('image-editor-save', result, info);
+      try {
+        const source = await save({ blob: await window.__h.disc(), w: 400, h: 300, name: 'Logo' }, { tags: [] });
+        const copy = await save(window.__edit, { from: source.id, tags: [] });
+        const list = await window.__TARNWICK__.invoke('media_list', {});
+        return { source, copy, images: (list.images ?? list).map((m) => ({ id: m.id, name: m.name, w: m.w, h: m.h, from: m.from })) };
+      } catch (e) { return { error: String(e?.message ?? e) }; }
     }`);
-    if (added?.error === NOT_YET) {
-      t.diagnostic('media_add is not built on this branch: the library part waits for it');
-      return;
-    }
     assert.equal(added.error, undefined, added.error);
-    assert.equal(added.from, 'source-1');
-    assert.equal(added.name, 'Logo (edited)');
+    assert.equal(added.copy.from, added.source.id);
+    assert.equal(added.copy.name, 'Logo (edited)');
+    const byId = Object.fromEntries(added.images.map((m) => [m.id, m]));
+    assert.deepEqual([byId[added.source.id]?.name, byId[added.source.id]?.w, byId[added.source.id]?.h], ['Logo', 400, 300], 'the source is unchanged');
+    assert.equal(byId[added.copy.id]?.from, added.source.id);
   });
 });
 
