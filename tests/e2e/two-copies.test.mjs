@@ -77,7 +77,10 @@ test('the second copy shows who holds the folder and saves nothing; after the fi
 test('a copy killed at any moment of its saves leaves a folder the next copy opens normally', async (t) => {
   const { shared, first, second } = twoCopies(t);
   const pad = 'x'.repeat(300000);
+  const temporaries = () => fs.readdirSync(shared).filter((n) => n.endsWith('.tmp'));
   for (const delay of [0, 120, 400]) {
+    // Each killed copy may leave the temporary of the save it was in; earlier rounds' stay.
+    const before = new Set(temporaries());
     const a = await startApp(first);
     let b = null;
     try {
@@ -102,7 +105,7 @@ test('a copy killed at any moment of its saves leaves a folder the next copy ope
       const whole = text === '' || text === '{"after":"kill"}' || JSON.parse(text).pad === pad;
       assert.ok(whole, `the data file after a kill at ${delay} ms: ${text.slice(0, 80)}`);
       assert.equal(await save(b.session, '{"after":"kill"}'), null);
-      const left = fs.readdirSync(shared).filter((n) => n.endsWith('.tmp'));
+      const left = temporaries().filter((n) => !before.has(n));
       assert.ok(left.length <= 1, `at most the killed save's temporary is left: ${left}`);
     } finally {
       await stopQuietly(a);
