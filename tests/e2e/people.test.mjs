@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
-import { click, typeInto, until } from '../lib/page-actions.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
@@ -74,9 +74,9 @@ async function chooseOwnPassword(session, temporary, own) {
 /** Locks natively and starts the page again, which then shows the sign-in card. */
 async function lockAndReload(session) {
   await invoke(session, 'vault_lock', { reason: 'button' });
-  // The old page is marked before it reloads, so the wait never reads the page that is going.
-  await session.execute('window.__goingAway = true; location.reload(); return 1;');
-  await until(session, 'return !window.__goingAway && !!window.__TARNWICK__ && document.querySelector("#lk-form") !== null;', 'the sign-in card');
+  await session.execute('location.reload(); return 1;');
+  await sleep(300);
+  await until(session, 'return !!window.__TARNWICK__ && document.querySelector("#lk-form") !== null;', 'the sign-in card');
 }
 
 /** Adds a person on the Users page; answers the temporary password shown once. */
