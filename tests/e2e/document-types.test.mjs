@@ -5,8 +5,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { unzipSync, strFromU8 } from 'fflate';
+import os from 'node:os';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
 import { click, expectSoon, typeInto, until } from '../lib/page-actions.mjs';
+import { bare, layoutFaults, pdfPages, pdfText } from '../lib/pdf.mjs';
 
 const fixture = (name) => fs.readFileSync(path.join(import.meta.dirname, '../fixtures/invoicing', name), 'utf8');
 const SHOTS = process.env.TARNWICK_SHOTS;
@@ -90,5 +92,63 @@ test('the built-in types are listed by group and found by the search; a new type
 
     await session.execute('location.hash = "doctypes"; return 1;');
     await expectSoon(() => sections(session), ['yours: Staff letter', ...ALL], 'the new type listed as yours', 15000);
+  });
+});
+
+// Draws a filled document of each built-in type into a PDF in the page: every field holds a
+// value a person would type (names and texts marked with the field's id).
+const PRINT_TYPES = `async () => {
+  const S = window.__tarnwickTest.S, R = TarnwickRender;
+  await R.ready;
+  const fonts = await R.fonts();
+  const issuer = S.issuers[0];
+  const out = [];
+  for (const t of S.templates.filter((x) => x.builtin && x.meta.kind === 'document')) {
+    const d = t.meta.document;
+    const fields = {};
+    const expect = [];
+    for (const f of d.fields) {
+      const snap = { name: 'Name' + f.id, street: 'Street' + f.id, city: 'Leeds', position: 'Post' + f.id, idNo: 'Id' + f.id };
+      const v = { person: { kind: 'person', ref: 'p', snap }, client: { kind: 'client', ref: 'c', snap }, date: '2026-05-01',
+        amount: 1234.5, number: '3', choice: f.options?.[0] }[f.type] ?? ('Text' + f.id);
+      fields[f.id] = v;
+      expect.push(f.type === 'person' || f.type === 'client' ? 'Name' + f.id : f.type === 'date' ? 'May' : f.type === 'amount' ? '1234.50'
+        : f.type === 'number' ? '3' : String(v));
+    }
+    const doc = { id: 'd-' + t.id, typeId: t.id, issuerId: issuer.id, number: d.numberFormat ? 'N-7/2026' : '', date: '2026-05-04',
+      place: 'Leeds', status: 'final', fields, currency: 'EUR', taxRate: 20, body: '',
+      ...(d.items && { items: [{ desc: 'Design work', qty: 2, rate: 100 }, { desc: 'Hosting', qty: 1, rate: 50 }] }) };
+    const r = await R.render(t, doc, issuer, { fonts, media: () => '' });
+    if (r.errors.length) { out.push({ id: t.id, errors: r.errors }); continue; }
+    const pdf = await R.toPdf(PDFLib, r, { fonts, title: t.meta.name, author: 'x' });
+    let bin = '';
+    for (let i = 0; i < pdf.bytes.length; i += 0x8000) bin += String.fromCharCode(...pdf.bytes.subarray(i, i + 0x8000));
+    out.push({ id: t.id, errors: [], expect, pdf: btoa(bin), items: Boolean(d.items), title: d.title });
+  }
+  return out;
+}`;
+
+test('every built-in type prints a filled document: every field, the standard text and the letterhead, nothing off the paper', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
+  const dir = SHOTS ?? fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-doctypes-'));
+  t.after(() => {
+    fs.rmSync(folder.root, { recursive: true, force: true });
+    if (!SHOTS) fs.rmSync(dir, { recursive: true, force: true });
+  });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    const printed = await session.evaluate(PRINT_TYPES);
+    assert.equal(printed.length, 9);
+    for (const p of printed) {
+      assert.deepEqual(p.errors, [], p.id);
+      const file = path.join(dir, `${p.id.replace(/\W+/g, '-')}.pdf`);
+      fs.writeFileSync(file, Buffer.from(p.pdf, 'base64'));
+      const text = bare(pdfText(file));
+      for (const want of [...p.expect, p.title, 'NorthwindStudio', 'Date:', 'Place:Leeds']) {
+        assert.ok(text.includes(bare(want.replace(/\s/g, ''))), `${p.id}: "${want}" in the PDF`);
+      }
+      if (p.items) assert.ok(text.includes('Designwork') && text.includes('Hosting'), `${p.id}: the items`);
+      assert.deepEqual(layoutFaults(pdfPages(file)), [], p.id);
+    }
   });
 });
