@@ -92,6 +92,19 @@ test('the built-in types are listed by group and found by the search; a new type
 
     await session.execute('location.hash = "doctypes"; return 1;');
     await expectSoon(() => sections(session), ['yours: Staff letter', ...ALL], 'the new type listed as yours', 15000);
+
+    // A built-in type opens as a copy of the user's own, with its fields and items, and stays.
+    await click(session, '[data-act="tpl-build-edit"][data-id="builtin:doc-quote"]');
+    await until(session, `return window.TarnwickBuilder?.current?.()?.Canvas.getDocument()?.readyState === 'complete'
+      && document.querySelector('.tbuild .tb-name')?.value === 'Quote (mine)'
+      && [...document.querySelectorAll('.tbuild .tb-tile')].some((t) => t.dataset.block === 'Items');`, 'the copy of the quote in the builder', 30000);
+    await click(session, '.tbuild [data-tb="save"]');
+    const copy = await until(session, `const t = window.__tarnwickTest.S.templates.find((x) => x.meta?.name === 'Quote (mine)');
+      return t && { forkedFrom: t.meta.forkedFrom?.id, document: t.meta.document, version: t.meta.version };`, 'the copy in the library', 20000);
+    const quote = await session.execute('return window.__tarnwickTest.S.templates.find((x) => x.id === "builtin:doc-quote").meta.document;');
+    assert.deepEqual([copy.forkedFrom, copy.version], ['builtin:doc-quote', '1.0']);
+    assert.deepEqual({ ...copy.document, type: quote.type }, quote, 'the copy has the fields, text and group of the quote');
+    await expectSoon(() => sections(session), ['yours: Quote (mine), Staff letter', ...ALL], 'the copy listed as yours, the built-in kept', 15000);
   });
 });
 

@@ -1,7 +1,7 @@
 // The standard-text editor of the builder's Fields tab: a small toolbar and an editable area in
 // which every placeholder shows as a grey chip that cannot be edited inside. The text it gives
 // back is the stored body form, the chips written as {{path}} again.
-import { T } from '../../modules.js';
+import { Icons, T } from '../../modules.js';
 
 /** An element with attributes (on… functions become listeners) and children. */
 function h(tag, attrs = {}, ...kids) {
@@ -91,6 +91,11 @@ export function mountBodyEditor(host, { html, fields = [], onChange }) {
       give();
     },
   }, label));
+  // Each button shows its icon; its name stays as its title and label.
+  tools.forEach((b, i) => {
+    const svg = Icons?.svg?.(TOOLS[i][1]);
+    if (svg) b.innerHTML = svg;
+  });
   const pick = h('select', { 'aria-label': '+ Field', 'data-body': 'field', onchange: () => {
     const path = pick.value;
     pick.value = '';
