@@ -37,6 +37,9 @@ test('the built-in types are listed by group and found by the search; a new type
       'money: Delivery note, Payment reminder, Quote, Receipt',
     ];
     await expectSoon(() => sections(session), ALL, 'the nine types in their groups', 15000);
+    // Every card shows the first page of a made-up document of its type.
+    await until(session, 'return [...document.querySelectorAll(".dtcard .tthumb")].every((el) => el.querySelector("svg"));', 'every card\'s thumbnail', 60000);
+    assert.equal(await session.execute('return document.querySelectorAll(".dtcard .tthumb .note").length;'), 0, 'no thumbnail with errors');
     await shot(session, 'doctypes');
 
     // [query, sections shown]
@@ -47,11 +50,11 @@ test('the built-in types are listed by group and found by the search; a new type
       ['no such type', []],
     ];
     for (const [q, want] of searches) {
-      await typeInto(session, '#dt-q', q, { clear: true });
+      await typeInto(session, '#tpl-q', q, { clear: true });
       await expectSoon(() => sections(session), want, `searching "${q}"`, 10000);
     }
     await until(session, 'return document.querySelector(".card.empty")?.textContent.includes(\'No document types match "no such type"\');', 'the no-match card');
-    await click(session, '[data-act="doctype-search-clear"]');
+    await click(session, '[data-act="tpl-search-clear"]');
     await expectSoon(() => sections(session), ALL, 'all types again after clearing');
 
     // A new type: the builder opens in document mode on its Fields tab.
