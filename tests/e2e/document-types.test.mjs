@@ -76,6 +76,10 @@ test('the built-in types are listed by group and found by the search; a new type
     await session.execute(`const s = document.querySelector('.tbuild .tb-fieldbox[data-field-id="field"] select[data-field="type"]'); s.value = 'date';
       s.dispatchEvent(new Event('change')); return 1;`);
     await until(session, 'return document.querySelector(".tbuild .tb-fieldbox[data-field-id=employedSince] select[data-field=type]")?.value === "date";', 'the date kind');
+    // "+ Field" puts the new field into the standard text as a chip.
+    await session.execute(`const s = document.querySelector('.tbuild select[data-body="field"]'); s.value = 'fields.employedSince';
+      s.dispatchEvent(new Event('change')); return 1;`);
+    await until(session, 'return document.querySelector(".tbuild .bodyed-area .fchip[data-ph=\'fields.employedSince\']")?.textContent === "Employed since";', 'the chip in the text');
     // Items bring their tiles.
     await click(session, '.tbuild [data-doc="items"]');
     await until(session, `return [...document.querySelectorAll('.tbuild .tb-tile')].some((t) => t.dataset.block === 'Items');`, 'the Items tile');
@@ -89,6 +93,7 @@ test('the built-in types are listed by group and found by the search; a new type
     assert.equal(saved.kind, 'document');
     assert.deepEqual(saved.document.fields.map((f) => `${f.id}:${f.type}`), ['recipient:client', 'employedSince:date']);
     assert.deepEqual([saved.document.type, saved.document.title, saved.document.items], ['Staff letter', 'DOCUMENT', true]);
+    assert.match(saved.document.body, /^<p>Write the standard text here\.\s*\{\{fields\.employedSince\}\}/, 'the chip stored as its placeholder');
     const zip = unzipSync(fs.readFileSync(path.join(folder.dataDir, 'templates', `${saved.id}.zip`)));
     assert.deepEqual(Object.keys(zip).sort(), ['builder.json', 'custom.css', 'document.html', 'style.css', 'template.json']);
     assert.equal(JSON.parse(strFromU8(zip['template.json'])).document.fields[1].id, 'employedSince');
