@@ -8,6 +8,7 @@ import './issuers/actions.js';
 import './clients/actions.js';
 import './data-dialog/actions.js';
 import './people/actions.js';
+import './persons/actions.js';
 import './activity/actions.js';
 import './builder/actions.js';
 import './image-editor/actions.js';

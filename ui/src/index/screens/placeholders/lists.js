@@ -1,7 +1,7 @@
 // The list pages as the shell draws them until their screens register richer ones: each section
 // with its heading, its empty state and a plain list of what is there. The invoice list, the
-// clients and the issuers pages are drawn by their own screens (screens/invoices, clients,
-// issuers).
+// clients, the issuers and the People pages are drawn by their own screens (screens/invoices,
+// clients, issuers, persons).
 import { html } from '../../rules/html.js';
 import { E } from '../../modules.js';
 import { isDocTpl } from '../../shell/previews.js';
@@ -31,11 +31,6 @@ const SECTIONS = {
     title: 'Documents', add: ['New document', 'doc-new'],
     empty: ['No documents yet', 'Confirmations, letters, quotes and other papers you make from document types are kept here.'],
     rows: () => inScope(S.documents), name: (d) => [d.title, d.number].filter(Boolean).join(' ') || 'Untitled document',
-  },
-  persons: {
-    title: 'People', add: ['Add person', 'pers-new'],
-    empty: ['No people yet', 'The people your documents name, such as signatories and contacts, are kept here.'],
-    rows: () => inScope(S.persons), name: (p) => p.name || 'Unnamed person',
   },
   doctypes: {
     title: 'Document types',
