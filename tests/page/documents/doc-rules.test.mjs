@@ -116,3 +116,28 @@ test('PDF names: unsafe characters blanked; documents sharing a name never share
   assert.equal(docPdfName(docs, fresh, base), 'Letter - Ana - 2026-05-02.pdf', 'an unsaved one comes last');
   assert.equal(docPdfName(docs, { ...a, party: 'Bo' }, base), 'Letter - Bo.pdf');
 });
+
+test('body chips: labels, the order "+ Field" offers, and the round trip through the editor', async () => {
+  const { chipLabel, chipPaths, bodyToEditor, editorToBody } = await import('../../../ui/src/index/rules/doc-rules.js');
+  const fields = [
+    { id: 'employee', type: 'person', label: 'Employee' },
+    { id: 'client', type: 'client', label: 'Client' },
+    { id: 'since', type: 'date', label: 'Since' },
+  ];
+  const words = { name: 'Name', position: 'Position', personalNo: 'EMBG', address: 'Address' };
+  const cases = [
+    ['document.place', 'Place'], ['issuer.address', 'Our address'], ['fields.since', 'Since'],
+    ['fields.employee.name', 'Employee · name'], ['fields.employee.idNo', 'Employee · EMBG'],
+    ['fields.gone', 'fields.gone'], ['words.total', 'words.total'],
+  ];
+  for (const [path, want] of cases) assert.equal(chipLabel(path, fields, words), want, path);
+  assert.deepEqual(chipPaths(fields), [
+    'fields.employee.name', 'fields.employee.position', 'fields.employee.idNo', 'fields.employee.address',
+    'fields.client.name', 'fields.client.address', 'fields.since',
+    'document.place', 'document.dateText', 'document.number', 'issuer.name', 'issuer.address',
+  ]);
+  const body = '<p>We confirm that {{ fields.employee.name }} works here since {{fields.since}}.</p>';
+  const shown = bodyToEditor(body, (p) => chipLabel(p, fields, words));
+  assert.match(shown, /<span class="fchip" contenteditable="false" data-ph="fields.employee.name">Employee · name<\/span>/);
+  assert.equal(editorToBody(shown), '<p>We confirm that {{fields.employee.name}} works here since {{fields.since}}.</p>');
+});

@@ -152,3 +152,53 @@ export function docPdfName(documents, doc, base) {
   }
   return pdfNameOf(base(doc));
 }
+
+const FIXED_CHIPS = Object.freeze({
+  'document.place': 'Place', 'document.dateText': 'Date', 'document.number': 'Number',
+  'document.title': 'Title', 'issuer.name': 'Our name', 'issuer.address': 'Our address',
+});
+const PART_WORD = Object.freeze({ name: 'name', position: 'position', idNo: 'personalNo', address: 'address' });
+const PARTS_OF = Object.freeze({ person: ['name', 'position', 'idNo', 'address'], client: ['name', 'address'] });
+
+const smallFirst = (w) => (/^\p{Lu}{2}/u.test(w) ? w : w.charAt(0).toLowerCase() + w.slice(1));
+
+/**
+ * The label of a placeholder chip in the body editor: the fixed names, a field's label, a
+ * person's or client's detail as label · printed word, else the path itself. words: the printed
+ * words in the document's language.
+ */
+export function chipLabel(path, fields, words) {
+  if (FIXED_CHIPS[path]) return FIXED_CHIPS[path];
+  const m = /^fields\.([A-Za-z][\w-]*)(?:\.(\w+))?$/.exec(path);
+  const field = m && (fields ?? []).find((f) => f.id === m[1]);
+  if (!field) return path;
+  if (!m[2]) return field.label;
+  const key = PART_WORD[m[2]];
+  const word = key ? text(words?.[key]) || key : m[2];
+  return `${field.label} · ${smallFirst(word)}`;
+}
+
+/** The paths "+ Field" offers, in its order: the type's fields (parties by their details), then the fixed ones. */
+export function chipPaths(fields) {
+  const out = [];
+  for (const f of fields ?? []) {
+    const parts = PARTS_OF[f.type];
+    if (parts) for (const p of parts) out.push(`fields.${f.id}.${p}`);
+    else out.push(`fields.${f.id}`);
+  }
+  return [...out, 'document.place', 'document.dateText', 'document.number', 'issuer.name', 'issuer.address'];
+}
+
+const escHtml = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+
+/** The body as the editor shows it: every {{path}} a chip that cannot be edited. */
+export function bodyToEditor(body, label) {
+  return text(body).replace(/\{\{\s*([A-Za-z_][\w]*(?:\.[A-Za-z_][\w-]*)*)\s*\}\}/g, (all, path) =>
+    `<span class="fchip" contenteditable="false" data-ph="${escHtml(path)}">${escHtml(label(path))}</span>`);
+}
+
+/** The editor's markup with its chips turned back into {{path}} (cleaned afterwards). */
+export function editorToBody(markup) {
+  return text(markup).replace(/<span\b[^>]*\bdata-ph="([^"]*)"[^>]*>[\s\S]*?<\/span>/g, (all, path) =>
+    `{{${path.replace(/&amp;/g, '&').replace(/&quot;/g, '"')}}}`);
+}

@@ -1,11 +1,10 @@
 // The list pages as the shell draws them until their screens register richer ones: each section
 // with its heading, its empty state and a plain list of what is there. The invoice list, the
-// clients, the issuers and the People pages are drawn by their own screens (screens/invoices,
-// clients, issuers, persons).
+// clients, the issuers, the Documents and the People pages are drawn by their own screens
+// (screens/invoices, clients, issuers, documents, persons).
 import { html } from '../../rules/html.js';
 import { E } from '../../modules.js';
 import { isDocTpl } from '../../shell/previews.js';
-import { inScope } from '../../shell/scope.js';
 import { S } from '../../state.js';
 import { emptyCard, loadingCard, notes, pageHead } from '../../shell/view-parts.js';
 import { registerView } from '../../shell/views.js';
@@ -27,11 +26,6 @@ function section({ title, hint, add, empty, rows, name }) {
 }
 
 const SECTIONS = {
-  documents: {
-    title: 'Documents', add: ['New document', 'doc-new'],
-    empty: ['No documents yet', 'Confirmations, letters, quotes and other papers you make from document types are kept here.'],
-    rows: () => inScope(S.documents), name: (d) => [d.title, d.number].filter(Boolean).join(' ') || 'Untitled document',
-  },
   doctypes: {
     title: 'Document types',
     empty: ['No document types yet', 'Document types are the forms your documents are made from.'],
