@@ -141,3 +141,24 @@ test('body chips: labels, the order "+ Field" offers, and the round trip through
   assert.match(shown, /<span class="fchip" contenteditable="false" data-ph="fields.employee.name">Employee · name<\/span>/);
   assert.equal(editorToBody(shown), '<p>We confirm that {{fields.employee.name}} works here since {{fields.since}}.</p>');
 });
+
+test('the made-up document of previews fills every field and numbers itself as the first', async () => {
+  const { sampleDocRecord, sampleIn } = await import('../../../ui/src/index/rules/doc-rules.js');
+  const meta = {
+    type: 'Quote', title: 'QUOTE', numberFormat: 'Q-{n}/{yyyy}', items: true,
+    fields: [
+      { id: 'employee', type: 'person', label: 'Employee' }, { id: 'client', type: 'client', label: 'Client' },
+      { id: 'since', type: 'date', label: 'Since' }, { id: 'price', type: 'amount', label: 'Price' },
+      { id: 'years', type: 'number', label: 'Years', default: 2 }, { id: 'hours', type: 'choice', label: 'Hours', options: ['Full', 'Part'] },
+      { id: 'note', type: 'text', label: 'Note' }, { id: 'pay', type: 'text', label: 'Payment', default: '30 days' },
+    ],
+  };
+  const sample = sampleIn({ person: { name: 'Ана' }, items: ['Една ставка'] });
+  const d = sampleDocRecord({ typeId: 'builtin:doc-quote', meta, lang: 'mk', issuer: { id: 'i1' }, firstClient: null, today: '2026-04-09', sample });
+  assert.equal(d.fields.employee.snap.name, 'Ана');
+  assert.equal(d.fields.employee.snap.position, 'Project manager', 'English where the pack says nothing');
+  assert.equal(d.fields.client.snap.name, 'Harbour & Pine Ltd');
+  assert.deepEqual([d.fields.since, d.fields.price, d.fields.years, d.fields.hours, d.fields.note, d.fields.pay], ['2026-04-09', 1500, 2, 'Full', 'Note', '30 days']);
+  assert.deepEqual([d.id, d.status, d.number, d.place], ['sample', 'final', 'Q-1/2026', 'Springfield']);
+  assert.deepEqual(d.items.map((it) => [it.desc, it.qty, it.rate]), [['Една ставка', 40, 85], ['Една ставка', 1, 250]]);
+});

@@ -202,3 +202,54 @@ export function editorToBody(markup) {
   return text(markup).replace(/<span\b[^>]*\bdata-ph="([^"]*)"[^>]*>[\s\S]*?<\/span>/g, (all, path) =>
     `{{${path.replace(/&amp;/g, '&').replace(/&quot;/g, '"')}}}`);
 }
+
+/** The made-up person, client and items of previews, in English; a pack's sample replaces them key by key. */
+export const SAMPLE_DOC = Object.freeze({
+  person: Object.freeze({ name: 'Jane Miller', position: 'Project manager', idNo: '850412-1234', street: '7 Elm Street', postalCode: '1000', city: 'Springfield' }),
+  client: Object.freeze({ name: 'Harbour & Pine Ltd', street: '12 Market Street', postalCode: '1000', city: 'Springfield' }),
+  items: Object.freeze(['Consulting and development', 'Hosting and maintenance']),
+});
+
+/** The sample data in a language: the pack's over the English. */
+export function sampleIn(packSample) {
+  const s = isObj(packSample) ? packSample : {};
+  const items = Array.isArray(s.items) && s.items.length ? s.items : SAMPLE_DOC.items;
+  return {
+    person: { ...SAMPLE_DOC.person, ...(isObj(s.person) ? s.person : {}) },
+    client: { ...SAMPLE_DOC.client, ...(isObj(s.client) ? s.client : {}) },
+    items,
+  };
+}
+
+/**
+ * The made-up document of type previews: every field filled (people with the sample person,
+ * clients with the first client or the sample one, dates with today, amounts and numbers with
+ * their default or 1500 and 3, choices with their default or first option, the rest with their
+ * default or label), numbered as the type's first number.
+ */
+export function sampleDocRecord({ typeId, meta, lang, issuer, firstClient, today, sample }) {
+  const fields = {};
+  for (const f of meta.fields ?? []) {
+    const has = f.default !== undefined && f.default !== '';
+    if (f.type === 'person') fields[f.id] = { kind: 'person', ref: 'sample', snap: E.personSnapshot(sample.person) };
+    else if (f.type === 'client') fields[f.id] = { kind: 'client', ref: firstClient?.id ?? 'sample', snap: E.clientSnapshot(firstClient ?? sample.client) };
+    else if (f.type === 'date') fields[f.id] = today;
+    else if (f.type === 'amount') fields[f.id] = has ? f.default : 1500;
+    else if (f.type === 'number') fields[f.id] = has ? f.default : 3;
+    else if (f.type === 'choice') fields[f.id] = has ? f.default : f.options[0];
+    else fields[f.id] = has ? f.default : f.label;
+  }
+  const d = {
+    id: 'sample', issuerId: text(issuer?.id), typeId, language: lang, title: text(meta.title) || text(meta.type),
+    number: E.nextDocNumber([], issuer, typeId, text(meta.numberFormat), today), date: today,
+    place: cityIn(issuer, lang) || sample.person.city, status: 'final', fields, body: text(meta.body),
+    currency: text(issuer?.currency) || 'EUR', taxRate: E.num(issuer?.taxRate), createdAt: '', updatedAt: '',
+  };
+  if (meta.items) {
+    d.items = [
+      { desc: sample.items[0], qty: 40, rate: 85, amount: 3400 },
+      { desc: sample.items[1] ?? sample.items[0], qty: 1, rate: 250, amount: 250 },
+    ];
+  }
+  return d;
+}

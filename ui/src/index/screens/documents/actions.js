@@ -26,7 +26,7 @@ import {
 } from './editor-view.js';
 import { viewDocuments } from './list-view.js';
 import { docNumberDialog } from './number-dialog.js';
-import { docLabelOf, docLangOf, docMeta, docTypeName, docTypeOf, sameBody, typeIn } from './types.js';
+import { docLabelOf, docLangOf, docMeta, docTypeName, docTypeOf, sameBody, sampleDoc, typeIn } from './types.js';
 
 const { NO_NEED } = E;
 
@@ -346,6 +346,7 @@ registerView('doc', viewDoc, () => refreshDoc(true));
 registerOpeners({
   'new-document': startDoc,
   'person-document': personDocument,
+  'document-sample': sampleDoc,
 });
 
 // Changing the open document needs what changing the stored one needs: any write access for a

@@ -1,7 +1,7 @@
 // The documents screen's view of document types: the installed types, a document's type and
 // language, a type's description in a language, and the issuer a document is drawn with.
-import { clone } from '../../rules/helpers.js';
-import { docLabel, typeNameOf } from '../../rules/doc-rules.js';
+import { clone, today } from '../../rules/helpers.js';
+import { docLabel, sampleDocRecord, sampleIn, typeNameOf } from '../../rules/doc-rules.js';
 import { E, T } from '../../modules.js';
 import { isDocTpl } from '../../shell/previews.js';
 import { issuerOf } from '../../shell/scope.js';
@@ -77,4 +77,13 @@ export function setDocLang(code) {
 export function typeHas(type, lang) {
   const own = type?.meta?.document?.language || 'en';
   return !lang || lang === own || Boolean(E.packTemplate(lang, type?.id));
+}
+
+/** The made-up document a type is previewed with, for an issuer, in a language. */
+export function sampleDoc(type, issuer, lang) {
+  const own = type?.meta?.document?.language || 'en';
+  const language = lang === 'en' || E.pack(lang) ? lang : own;
+  const meta = typeIn(type, language) ?? { fields: [] };
+  const firstClient = [...S.clients].sort((a, b) => String(a.name ?? '').localeCompare(String(b.name ?? '')))[0] ?? null;
+  return sampleDocRecord({ typeId: type?.id ?? '', meta, lang: language, issuer, firstClient, today: today(), sample: sampleIn(E.pack(language)?.sample) });
 }
