@@ -162,3 +162,24 @@ test('the made-up document of previews fills every field and numbers itself as t
   assert.deepEqual([d.id, d.status, d.number, d.place], ['sample', 'final', 'Q-1/2026', 'Springfield']);
   assert.deepEqual(d.items.map((it) => [it.desc, it.qty, it.rate]), [['Една ставка', 40, 85], ['Една ставка', 1, 250]]);
 });
+
+test('a copied document type takes the packs\' texts, the issuers\' settings and number formats of the original', async () => {
+  const { carryIssuer, carryPacks } = await import('../../../ui/src/index/rules/doc-rules.js');
+  const packs = [
+    { code: 'de', templates: { 'builtin:doc-quote': { name: 'Angebot' } } },
+    { code: 'mk', templates: { 'builtin:doc-quote': { name: 'Понуда' }, 'my-quote': { name: 'Моја' } } },
+    { code: 'sr', templates: {} },
+  ];
+  const packText = (code, id) => packs.find((p) => p.code === code)?.templates[id] ?? null;
+  const out = carryPacks(packs, 'builtin:doc-quote', 'my-quote', packText);
+  assert.deepEqual(out.map((p) => p.templates['my-quote']?.name ?? null), ['Angebot', 'Моја', null], 'an own text is kept');
+  assert.notEqual(out[0].templates['my-quote'], packs[0].templates['builtin:doc-quote'], 'a copy, not the same object');
+  assert.equal(carryPacks(packs, 'builtin:doc-receipt', 'mine', packText), null, 'nothing to carry');
+
+  const issuer = { id: 'i1', template: { id: 'builtin:classic', custom: { 'builtin:doc-quote': { font: 'Serif' } } }, docNumbers: { 'builtin:doc-quote': '' } };
+  const next = carryIssuer(issuer, 'builtin:doc-quote', 'my-quote');
+  assert.deepEqual(next.template.custom['my-quote'], { font: 'Serif' });
+  assert.equal(next.docNumbers['my-quote'], '', 'an empty format (no numbers) is carried too');
+  assert.equal(issuer.docNumbers['my-quote'], undefined, 'the issuer itself is not changed');
+  assert.equal(carryIssuer({ id: 'i2', template: {} }, 'builtin:doc-quote', 'my-quote'), null);
+});

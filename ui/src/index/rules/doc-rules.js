@@ -4,6 +4,7 @@
 // a document arrives as its description in the document's language (`meta`, or null when the
 // type is gone).
 import { E } from '../modules.js';
+import { clone } from './helpers.js';
 import { tabState } from './tab-rules.js';
 
 const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
@@ -252,4 +253,33 @@ export function sampleDocRecord({ typeId, meta, lang, issuer, firstClient, today
     ];
   }
   return d;
+}
+
+/**
+ * The packs after a document type was copied to newId: each pack with a text for oldId and none
+ * for newId gets a copy of it under newId. Null when no pack changed. packText(code, id) finds a
+ * pack's text for a type.
+ */
+export function carryPacks(packs, oldId, newId, packText) {
+  let changed = false;
+  const out = packs.map((p) => {
+    const from = packText(p.code, oldId);
+    if (!from || packText(p.code, newId)) return p;
+    changed = true;
+    return { ...p, templates: { ...(p.templates ?? {}), [newId]: clone(from) } };
+  });
+  return changed ? out : null;
+}
+
+/** The issuer with its Customise values and number format of oldId copied to newId, or null when it has neither. */
+export function carryIssuer(issuer, oldId, newId) {
+  const custom = issuer?.template?.custom;
+  const hasCustom = isObj(custom) && isObj(custom[oldId]) && !Object.hasOwn(custom, newId);
+  const nums = issuer?.docNumbers;
+  const hasNumber = isObj(nums) && typeof nums[oldId] === 'string' && !Object.hasOwn(nums, newId);
+  if (!hasCustom && !hasNumber) return null;
+  const next = clone(issuer);
+  if (hasCustom) next.template.custom[newId] = clone(custom[oldId]);
+  if (hasNumber) next.docNumbers[newId] = nums[oldId];
+  return next;
 }

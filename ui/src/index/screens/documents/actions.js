@@ -19,6 +19,7 @@ import { render } from '../../shell/screen.js';
 import { dropTab, issuerDirty, issuerSaved, leaveTab, openEditor, showTab, tabOf } from '../../shell/tabs.js';
 import { registerView } from '../../shell/views.js';
 import { S } from '../../state.js';
+import { carryType } from './carry-type.js';
 import { chooseDocType } from './choose-type.js';
 import { downloadDoc } from './doc-pdf.js';
 import {
@@ -347,6 +348,7 @@ registerOpeners({
   'new-document': startDoc,
   'person-document': personDocument,
   'document-sample': sampleDoc,
+  'document-carry-type': carryType,
 });
 
 // Changing the open document needs what changing the stored one needs: any write access for a
