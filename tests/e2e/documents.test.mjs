@@ -50,11 +50,11 @@ test('People: added to an issuer, searched, and deleted while the documents that
     const cy = dataFile(folder).persons.find((p) => p.name === 'Cy Dunn');
     assert.deepEqual([cy.issuerId, cy.position, cy.email, 'contact' in cy], ['iss2', 'Site lead', 'cy@harbor.example', false]);
 
-    await typeInto(session, '#pers-q', 'site DUNN');
+    await typeInto(session, '#pr-search', 'site DUNN');
     await until(session, 'return document.querySelectorAll("table.persons tbody tr").length === 1;', 'one match');
-    await typeInto(session, '#pers-q', 'nobody', { clear: true });
+    await typeInto(session, '#pr-search', 'nobody', { clear: true });
     await textIs(session, '.card.empty span', 'No one matches "nobody"');
-    await typeInto(session, '#pers-q', '', { clear: true });
+    await typeInto(session, '#pr-search', '', { clear: true });
     await until(session, 'return document.querySelectorAll("table.persons tbody tr").length === 3;', 'all three again');
     await shot(session, 'people');
 

@@ -450,7 +450,7 @@ registerActions('documents', {
   'doc-build': { need: 'manageTemplates', run: () => buildType() },
 });
 
-onInput((el) => el.id === 'doc-q', (el) => {
+onInput((el) => el.id === 'doc-search', (el) => {
   S.dq = el.value;
   keepCaret(el, render);
 });
