@@ -340,7 +340,7 @@ function buildType() {
   if (d && hasOpener('builder-open-template')) openScreen('builder-open-template', d.typeId);
 }
 
-registerEditor('doc', { from: docFrom, docLabel: (d) => (d ? docLabelOf(d) : 'the document') });
+registerEditor('doc', { from: docFrom, docLabel: (d) => (d ? docLabelOf(d) : 'the document'), typeName: docTypeName });
 registerView('documents', viewDocuments);
 registerView('doc', viewDoc, () => refreshDoc(true));
 
