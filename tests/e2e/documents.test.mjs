@@ -78,7 +78,11 @@ const YEAR = TODAY.slice(0, 4);
 /** Sets a date field as the webview's date control does after a pick. */
 const setDateField = (session, css, value) => session.execute(`const el = document.querySelector(arguments[0]);
   el.value = arguments[1]; el.dispatchEvent(new Event('input', { bubbles: true })); return el.value;`, css, value);
-const choose = (session, select, value) => click(session, `${select} option[value="${value}"]`);
+/** Chooses an option as a click on it does, with its select scrolled to the middle first. */
+const choose = async (session, select, value) => {
+  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" }); return 1;', select);
+  await click(session, `${select} option[value="${value}"]`);
+};
 const docsIn = (folder) => {
   const dir = path.join(folder.dataDir, 'Documents');
   return fs.existsSync(dir) ? fs.readdirSync(dir).filter((f) => f.endsWith('.pdf')).sort() : [];
@@ -139,7 +143,8 @@ async function savePdf(session, folder, before) {
 const QUOTE = {
   fields: { client: 'cl1', validUntil: '2031-05-09', delivery: 'Four weeks after the order', payment: 'Thirty days net', signerRole: 'Managing director', signerName: 'Nora Wind' },
   items: [['Brand strategy workshop', 2, 450], ['Logo design with three revisions', 1, 900]],
-  printed: ['Blue Finch Ltd', '9 Mill Lane', 'Four weeks after the order', 'Thirty days net', 'Managing director', 'Nora Wind', 'Brand strategy workshop', 'Logo design with three revisions', '1,800.00', '2,160.00'],
+  printed: ['Blue Finch Ltd', '9 Mill Lane', 'Four weeks after the order', 'Thirty days net', 'Managing director', 'Nora Wind', 'Brand strategy workshop', 'Logo design with three revisions'],
+  money: [1800, 2160],
 };
 const DELIVERY = {
   fields: { client: 'cl2', address: 'Gate 3, Cedar Yard, York', orderRef: 'PO-5521', signerRole: 'Warehouse lead', signerName: 'Ivo Stone', receivedBy: 'Tom Cedar' },
@@ -164,7 +169,8 @@ test('a quote and a delivery note from the built-in types: every field, item and
       await shot(session, typeId.slice(8));
       const pdf = await savePdf(session, folder, docsIn(folder));
       const printed = bare(pdf.text);
-      const missing = [...spec.printed, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
+      const sums = await session.execute('return arguments[0].map((n) => TarnwickEngine.money(n, "EUR"));', spec.money ?? []);
+      const missing = [...spec.printed, ...sums, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
       assert.deepEqual(missing, [], `${pdf.name} prints every field, item and standard word`);
       made.push(pdf.name);
     }

@@ -53,7 +53,8 @@ export function chooseDocType() {
       lang = setDocLang(e.target.value);
       redraw();
     });
-    d.addEventListener('click', (e) => {
+    // On the form, which is new with every showing: the dialog element itself is shared.
+    d.querySelector('form')?.addEventListener('click', (e) => {
       const b = e.target.closest?.('[data-type]');
       if (!b) return;
       chosen = { id: b.dataset.type, lang };
