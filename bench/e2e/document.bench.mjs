@@ -8,15 +8,15 @@ import { CLIENT, ISSUER, invoice } from '../../tests/fixtures/render/invoices.mj
 
 const typeId = `builtin:${process.argv[2] ?? 'doc-quote'}`;
 
-/** A quote of about ten pages: forty clauses of a long paragraph each, and 120 item lines. */
+/** A quote of about ten pages: fifty clauses of a long paragraph each, and 150 item lines. */
 function longQuote() {
   const clause = 'The supplier delivers the work described in the items below in the agreed quality and on the agreed dates, and reports every change of scope in writing before it is made.';
-  const body = `<h2>Terms</h2><ol>${Array.from({ length: 40 }, (_, i) => `<li><p>Clause ${i + 1}. ${clause} ${clause}</p></li>`).join('')}</ol>`;
+  const body = `<h2>Terms</h2><ol>${Array.from({ length: 50 }, (_, i) => `<li><p>Clause ${i + 1}. ${clause} ${clause}</p></li>`).join('')}</ol>`;
   return {
     id: 'bench', issuerId: ISSUER.id, typeId, title: 'QUOTE', number: 'Q-7/2026', date: '2026-04-09', place: 'Leeds',
     status: 'final', body, currency: 'EUR', taxRate: 20,
     fields: { client: { kind: 'client', ref: 'c1', snap: CLIENT }, validUntil: '2026-05-09', delivery: 'Four weeks', payment: '30 days' },
-    items: Array.from({ length: 120 }, (_, i) => ({ desc: `Line ${i + 1}: design and development work`, qty: 2, rate: 85, amount: 170 })),
+    items: Array.from({ length: 150 }, (_, i) => ({ desc: `Line ${i + 1}: design and development work`, qty: 2, rate: 85, amount: 170 })),
   };
 }
 
