@@ -195,13 +195,21 @@ test('two letters the same day keep two PDFs; a number used twice is refused, an
     const letters = [];
     for (const subject of ['Opening hours', 'New address']) {
       await newDoc(session, 'builtin:doc-letter');
-      await fill(session, { to: 'Ana Lee\n4 Long Road, Bath', subject, signerName: 'Nora Wind' });
+      await fill(session, { to: 'Ana Lee, 4 Long Road, Bath', subject, signerName: 'Nora Wind' });
+      if (!letters.length) {
+        // A field put into the text from "+ Field" is kept as its placeholder and printed filled.
+        await choose(session, '#doc-chip', 'fields.subject');
+        await until(session, 'return document.querySelector("#doc-body .fchip[data-ph=\'fields.subject\']")?.textContent === "Subject";', 'the Subject chip in the text');
+        await shot(session, 'letter-text');
+      }
       await saveDoc(session, 'Business letter saved.');
       const pdf = await savePdf(session, folder, docsIn(folder));
       assert.ok(bare(pdf.text).includes(bare(subject)), `${pdf.name} is the letter about ${subject}`);
       letters.push(pdf.name);
     }
     assert.equal(new Set(letters).size, 2, `two files: ${letters.join(', ')}`);
+    const [withChip] = dataFile(folder).documents.filter((d) => d.typeId === 'builtin:doc-letter');
+    assert.match(withChip.body, /\{\{fields\.subject\}\} <\/p>$/, 'the chip is stored as its placeholder at the end of the text');
     assert.equal(docsIn(folder).length, 2);
 
     // The first quote takes Q-1; a second one typed to the same number is refused with the sentence.
