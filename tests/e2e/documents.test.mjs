@@ -188,7 +188,7 @@ test('a quote and a delivery note from the built-in types: every field, item and
   });
 });
 
-test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; a final document needs its required fields', async (t) => {
+test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; a final document needs its required fields; a confirmation started from People', async (t) => {
   const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-two-clients.json') } });
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
@@ -237,6 +237,18 @@ test('two letters the same day keep two PDFs; a number used twice is refused, an
     await textIs(session, '#doc-msg', `Fill in ${labels.join(', ')} before making it final, or keep it as a draft.`);
     await choose(session, '#d-status', 'draft');
     await saveDoc(session, `DELIVERY NOTE No. DN-1/${YEAR} saved.`);
+
+    // From People: a confirmation about Ana starts with her in its person field; it prints her details.
+    await showView(session, 'persons');
+    await click(session, '[data-act="pers-doc"][data-id="p-ana"]');
+    await click(session, '#dlg [data-type="builtin:doc-confirmation"]');
+    await until(session, 'return document.getElementById("df-employee")?.value === "p-ana";', 'Ana preset as the employee');
+    await setDateField(session, '#df-since', '2021-09-01');
+    await choose(session, '#d-status', 'final');
+    await saveDoc(session, 'CONFIRMATION saved.');
+    const pdf = await savePdf(session, folder, docsIn(folder));
+    assert.equal(pdf.name, 'CONFIRMATION - Ana Lee.pdf');
+    for (const word of ['Ana Lee', 'Office manager', '4 Long Road', 'Bath']) assert.ok(bare(pdf.text).includes(bare(word)), `${word} is printed`);
   });
 });
 
