@@ -188,7 +188,7 @@ test('a quote and a delivery note from the built-in types: every field, item and
   });
 });
 
-test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; a final document needs its required fields; a confirmation started from People', async (t) => {
+test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; an issuer numbers receipts its own way; a final document needs its required fields; a confirmation started from People', async (t) => {
   const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-two-clients.json') } });
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
@@ -228,6 +228,19 @@ test('two letters the same day keep two PDFs; a number used twice is refused, an
     await typeInto(session, '#d-number', ' ', { clear: true });
     await saveDoc(session, 'QUOTE saved.');
     assert.equal(dataFile(folder).documents.filter((d) => d.typeId === 'builtin:doc-quote' && d.number === '').length, 2);
+
+    // An issuer's own format for receipts, even an empty one, wins over the type's.
+    await newDoc(session, 'builtin:doc-receipt');
+    assert.equal(await session.execute('return document.getElementById("d-number").value;'), `R-1/${YEAR}`);
+    await click(session, '[data-act="doc-numfmt"]');
+    await until(session, 'return document.getElementById("dn-next")?.textContent === arguments[0];', 'the next number', 5000, `The next one: R-1/${YEAR}`);
+    await typeInto(session, '#dn-fmt', ' ', { clear: true });
+    await textIs(session, '#dn-next', 'No numbers.');
+    await click(session, '#dlg button[type="submit"]');
+    await toastIs(session, 'Saved for Northwind Studio.');
+    await until(session, 'return window.__tarnwickTest.S.ddraft.number === "" && !document.getElementById("d-number");', 'the receipt without a number');
+    await settled(session);
+    assert.deepEqual(dataFile(folder).issuers[0].docNumbers, { 'builtin:doc-receipt': '' });
 
     // Required fields left empty: a draft saves, a final one is refused naming them.
     await newDoc(session, 'builtin:doc-delivery');
