@@ -42,6 +42,14 @@ test('the built-in types are listed by group and found by the search; a new type
     assert.equal(await session.execute('return document.querySelectorAll(".dtcard .tthumb .note").length;'), 0, 'no thumbnail with errors');
     await shot(session, 'doctypes');
 
+    // Its preview shows a made-up document of the type: the sample person fills the person fields.
+    await click(session, '.dtcard[data-tpl="builtin:doc-confirmation"] .acts [data-act="pv-open"]');
+    const sheet = await until(session, `const el = document.querySelector('#pv-sheet');
+      return el && el.querySelector('svg') && !el.querySelector('.note') ? el.textContent.replace(/\\s+/g, '') : null;`, 'the preview of the type', 30000);
+    assert.ok(sheet.includes('AlexMorgan'), 'the made-up employee in the preview');
+    await session.execute('location.hash = "doctypes"; return 1;');
+    await expectSoon(() => sections(session), ALL, 'back on the page', 15000);
+
     // [query, sections shown]
     const searches = [
       ['receipt', ['money: Receipt']],

@@ -2,12 +2,10 @@
 // ones by group), a search, the language they are shown in, and a card per type.
 import { E } from '../../modules.js';
 import { html } from '../../rules/html.js';
-import { SAMPLE_CLIENT, SAMPLE_PERSON, previewDocument } from '../../rules/builder-rules.js';
 import { docTypeSections } from '../../rules/doc-types.js';
-import { today } from '../../rules/helpers.js';
 import { showRender } from '../../shell/previews.js';
 import { tplFacts, tplUsed } from '../../rules/template-library.js';
-import { docTypes, langPick, prefLang, typeHas, typeIn, untranslatedNote } from '../../shell/doc-types.js';
+import { docTypes, langPick, prefLang, previewDocOf, typeHas, typeIn, untranslatedNote } from '../../shell/doc-types.js';
 import { S } from '../../state.js';
 import { emptyCard, icon, loadingCard, notes } from '../../shell/view-parts.js';
 
@@ -90,11 +88,8 @@ export async function drawTypeThumbs() {
     if (mine !== round) return;
     const t = S.templates.find((x) => x.id === el.dataset.id);
     if (!t || !el.isConnected) continue;
-    const meta = typeIn(t, typeHas(t, lang) ? lang : '');
-    const doc = previewDocument(meta, { typeId: t.id, day: today(), person: SAMPLE_PERSON, client: S.clients[0] ?? SAMPLE_CLIENT, place: base.city || SAMPLE_PERSON.city });
-    doc.language = meta.language;
-    if (meta.numberFormat) doc.number = E.nextDocNumber([], base, t.id, meta.numberFormat, doc.date);
+    const doc = previewDocOf(t, base, lang);
     const iss = { ...base, template: { ...(base.template ?? {}), id: t.id } };
-    await showRender(el, doc, iss, `${meta.type || t.meta?.name} preview`, { tpl: t, first: true, delay: 0 });
+    await showRender(el, doc, iss, `${typeIn(t, doc.language).type || t.meta?.name} preview`, { tpl: t, first: true, delay: 0 });
   }
 }
