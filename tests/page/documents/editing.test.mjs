@@ -97,3 +97,16 @@ test('a document moved to another issuer drops the people of the first one and t
   setDocIssuer(d, 'i2');
   assert.equal(d.fields.employee.ref, 'p-b', "the new issuer's person stays");
 });
+
+test('a document whose type is gone shows only the note; its record stays as it was', async () => {
+  setUp();
+  const { viewDoc } = await import('../../../ui/src/index/screens/documents/editor-view.js');
+  const stored = { id: 'd1', issuerId: 'i1', typeId: 'user:gone-type', title: 'Offer', number: '7', status: 'final', fields: { x: 'kept' } };
+  S.documents = [stored];
+  S.ddraft = { ...stored, numberTouched: true };
+  const markup = String(viewDoc());
+  assert.ok(markup.includes("The type of this document (user:gone-type) is no longer installed, so it can't be shown. Its data is kept."), markup);
+  assert.doesNotMatch(markup, /class="editor"|data-act="doc-save"/);
+  assert.deepEqual(S.documents, [stored]);
+  S.ddraft = null;
+});
