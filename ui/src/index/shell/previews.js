@@ -119,3 +119,14 @@ export async function showRender(target, inv, iss, label, opts = {}) {
   el.innerHTML = !r.errors?.length && opts.html ? opts.html(r, label) : pagesHtml(r, label, opts.first);
   opts.done?.(r);
 }
+
+/** An amount as an editor shows it; one that cannot be computed shows a dash. */
+export const amountText = (n, cur) => (Number.isFinite(n) ? E.money(n, cur) : '—');
+
+/** Under a preview: the page count when more than one, and the render's warnings. */
+export function previewNotes(r, format = (w) => esc(w)) {
+  const parts = [];
+  if (r.pages?.length > 1) parts.push(`<p class="hint">${r.pages.length} pages</p>`);
+  if (r.warnings?.length) parts.push(`<div class="note">${r.warnings.map(format).join('<br>')}</div>`);
+  return parts.join('');
+}

@@ -1,8 +1,9 @@
-// The clients page's actions and the client form. The form edits S.cdraft in the shared dialog;
-// closing it with the save button stores the client and answers its id, any other close answers
-// null. A form without a name stays open and says so; Escape asks before typed details are lost.
+// The clients page's actions and the client form (a record form in the shared dialog, editing
+// S.cdraft): closing it with the save button stores the client and answers its id, any other
+// close answers null. A form without a name stays open and says so.
 import { del, put, saveError } from '../../data/saving.js';
-import { $, ask, closeDialog, openDialog, toast } from '../../shell/dom.js';
+import { $, ask, toast } from '../../shell/dom.js';
+import { formDialog } from '../../shell/form-dialog.js';
 import { byNewest, clone } from '../../rules/helpers.js';
 import { E } from '../../modules.js';
 import { onInput, registerActions } from '../../shell/actions.js';
@@ -18,9 +19,9 @@ import { idRows } from '../../shell/party-forms.js';
 
 const NAME_NEEDED = 'Enter a name.';
 
-/** Stores the form's client when it was closed with the save button; resolves to its id or null. */
-async function storeClient(value, draft) {
-  const rec = value === 'ok' ? cleanClient(draft) : null;
+/** Stores a client with a name; resolves to its id, or null when it has none or the save failed. */
+async function storeClient(draft) {
+  const rec = cleanClient(draft);
   if (!rec) return null;
   try {
     const id = await put('clients', rec.id ?? null, rec);
@@ -37,66 +38,15 @@ export function clientDialog(client) {
   const isNew = !client;
   const draft = E.normClient(clone(client ?? E.blankClient()));
   if (isNew) draft.id = null;
-  const opened = JSON.stringify(draft);
-  const what = isNew ? 'the new client' : client.name || 'the client';
-  return new Promise((resolve) => {
-    let asking = false;
-    const finish = (value) => {
-      if (S.cdraft === draft) S.cdraft = null;
-      storeClient(value, draft).then(resolve);
-    };
-    // Escape with typed details asks the shell's discard question; "no" brings the form back as it was.
-    const leave = () => {
-      if (asking) return;
-      if (JSON.stringify(draft) === opened) {
-        closeDialog('cancel');
-        return;
-      }
-      asking = true;
-      ask(`Close ${what}?`, 'Your unsaved changes will be discarded.', 'Discard and close', true).then((yes) => {
-        asking = false;
-        if (yes) finish('cancel');
-        else show();
-      });
-    };
-    const show = () => {
-      S.cdraft = draft;
-      let unwatch = () => {};
-      const dialog = openDialog(clientForm(draft, isNew), {
-        wide: true,
-        onClose: (value) => {
-          unwatch();
-          if (!asking) finish(value);
-        },
-      });
-      // The webview does not always let a cancel event be refused, so Escape is stopped before it
-      // becomes one.
-      const onKey = (e) => {
-        if (e.key !== 'Escape') return;
-        e.preventDefault();
-        e.stopPropagation();
-        leave();
-      };
-      const onCancel = (e) => {
-        e.preventDefault();
-        leave();
-      };
-      dialog.addEventListener('keydown', onKey, true);
-      dialog.addEventListener('cancel', onCancel);
-      unwatch = () => {
-        dialog.removeEventListener('keydown', onKey, true);
-        dialog.removeEventListener('cancel', onCancel);
-      };
-      dialog.querySelector('form')?.addEventListener('submit', (e) => {
-        if (cleanClient(draft)) return;
-        e.preventDefault();
-        const msg = $('cf-msg');
-        if (msg) msg.textContent = NAME_NEEDED;
-        $('cf-name')?.focus();
-      });
-      if (isNew) $('cf-name')?.focus();
-    };
-    show();
+  return formDialog({
+    draft,
+    isNew,
+    what: isNew ? 'the new client' : client.name || 'the client',
+    markup: (d) => clientForm(d, isNew),
+    problem: (d) => (cleanClient(d) ? '' : NAME_NEEDED),
+    msgId: 'cf-msg',
+    focusId: 'cf-name',
+    store: storeClient,
   });
 }
 

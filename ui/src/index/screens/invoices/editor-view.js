@@ -7,15 +7,12 @@ import {
   STATUSES, STATUS_LABEL, TOO_LARGE, amountsTooLarge, clientIn, draftInv, invLangs, issuerIn, repeatOffer,
 } from '../../rules/invoice-rules.js';
 import { E } from '../../modules.js';
-import { dropRender, showRender, tplName } from '../../shell/previews.js';
+import { amountText, dropRender, previewNotes, showRender, tplName } from '../../shell/previews.js';
 import { multi, sortedIssuers } from '../../shell/scope.js';
 import { liveTab } from '../../rules/tab-rules.js';
 import { S, CURRENCIES } from '../../state.js';
 import { crumbs, dirtyBits, icon } from '../../shell/view-parts.js';
 import { partyCard } from '../../shell/party-forms.js';
-
-/** An amount as the editor shows it; one that cannot be computed shows a dash. */
-export const amountText = (n, cur) => (Number.isFinite(n) ? E.money(n, cur) : '—');
 
 const issuerNote = (d, iss) => {
   if (!d.issuerSnap || !iss || E.sameSnapshot(d.issuerSnap, E.issuerSnapshot(iss))) return '';
@@ -154,14 +151,6 @@ export function viewEdit() {
       </div>
       ${previewColumn(d)}
     </div>`;
-}
-
-/** Under a preview: the page count when more than one, and the render's warnings. */
-export function previewNotes(r, format = (w) => esc(w)) {
-  const parts = [];
-  if (r.pages?.length > 1) parts.push(`<p class="hint">${r.pages.length} pages</p>`);
-  if (r.warnings?.length) parts.push(`<div class="note">${r.warnings.map(format).join('<br>')}</div>`);
-  return parts.join('');
 }
 
 const setText = (id, s) => {

@@ -1,10 +1,9 @@
 // The list pages as the shell draws them until their screens register richer ones: each section
 // with its heading, its empty state and a plain list of what is there. The invoice list, the
-// clients and the issuers pages are drawn by their own screens (screens/invoices, clients,
-// issuers).
+// clients, the issuers, the Documents and the People pages are drawn by their own screens
+// (screens/invoices, clients, issuers, documents, persons).
 import { html } from '../../rules/html.js';
 import { E } from '../../modules.js';
-import { inScope } from '../../shell/scope.js';
 import { S } from '../../state.js';
 import { emptyCard, loadingCard, notes, pageHead } from '../../shell/view-parts.js';
 import { registerView } from '../../shell/views.js';
@@ -26,16 +25,6 @@ function section({ title, hint, add, empty, rows, name }) {
 }
 
 const SECTIONS = {
-  documents: {
-    title: 'Documents', add: ['New document', 'doc-new'],
-    empty: ['No documents yet', 'Confirmations, letters, quotes and other papers you make from document types are kept here.'],
-    rows: () => inScope(S.documents), name: (d) => [d.title, d.number].filter(Boolean).join(' ') || 'Untitled document',
-  },
-  persons: {
-    title: 'People', add: ['Add person', 'pers-new'],
-    empty: ['No people yet', 'The people your documents name, such as signatories and contacts, are kept here.'],
-    rows: () => inScope(S.persons), name: (p) => p.name || 'Unnamed person',
-  },
   languages: {
     title: 'Languages',
     empty: ['Only English so far', 'Invoices and documents print in English until you add a language.'],
