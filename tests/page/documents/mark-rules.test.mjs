@@ -2,8 +2,8 @@ import '../shell/setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  A4, fitInside, hashStr, inkBox, markImageKey, markItem, markName, markPageIndex, markPercent, markWhat,
-  movedMark, newMark, resizedMark, settledMark,
+  A4, dataUrlBytes, fitInside, hashStr, inkBox, markImageKey, markItem, markName, markPageIndex, markPercent, markWhat,
+  movedMark, newMark, resizedMark, settledMark, withMarkItems,
 } from '../../../ui/src/index/rules/mark-rules.js';
 
 const E = globalThis.TarnwickEngine;
@@ -89,6 +89,7 @@ test('pictures fit inside their box, centred, in proportion', () => {
   assert.deepEqual(fitInside(200, 100, 100, 100), { x: 0, y: 25, w: 100, h: 50 });
   assert.deepEqual(fitInside(100, 400, 100, 100), { x: 37.5, y: 0, w: 25, h: 100 });
   assert.deepEqual(fitInside(0, 0, 100, 60), { x: 0, y: 0, w: 100, h: 60 }, 'an unknown size fills the box');
+  assert.deepEqual([...dataUrlBytes('data:image/png;base64,iVBORw==')], [0x89, 0x50, 0x4e, 0x47], 'a drawn signature is its PNG bytes');
 });
 
 test('each picture of a spot has a key of its own in the PDF', () => {
@@ -99,4 +100,23 @@ test('each picture of a spot has a key of its own in the PDF', () => {
   assert.notEqual(markImageKey(a), markImageKey({ ...a, id: 's2' }));
   assert.match(markImageKey(a), /^mark-s1-[0-9a-z]+$/);
   assert.deepEqual(markItem({ ...a, x: 1, y: 2, w: 3, h: 4 }, 'u'), { t: 'image', x: 1, y: 2, w: 3, h: 4, key: markImageKey(a), href: 'u', a: 1, fit: 'contain' });
+});
+
+test('spots join the foreground of their page in the PDF; the render of the preview stays untouched', () => {
+  const page = () => ({ w: 612, h: 792, bg: [], fg: [{ t: 'text', s: 'body' }] });
+  const r = { pages: [page(), page()], images: { logo: { bytes: 'L', kind: 'png' } }, fonts: {}, errors: [] };
+  const before = JSON.stringify(r);
+  const marks = [
+    { id: 'far', kind: 'signature', page: 200, x: 1, y: 2, w: 150, h: 50, src: 'data:image/png;base64,AA' },
+    { id: 'empty', kind: 'stamp', page: 0, x: 0, y: 0, w: 96, h: 96, src: '' },
+    { id: 'first', kind: 'stamp', page: 0, x: 5, y: 6, w: 96, h: 96, src: `media:${'a'.repeat(32)}` },
+  ];
+  const pics = new Map([['far', { bytes: 'P', kind: 'png', href: 'data:x' }], ['first', { bytes: 'J', kind: 'jpg', href: 'blob:j' }]]);
+  const out = withMarkItems(r, marks, pics);
+  assert.equal(JSON.stringify(r), before, 'the render given stays as it was');
+  assert.deepEqual(out.pages[0].fg.map((it) => it.key ?? it.s), ['body', markImageKey(marks[2])]);
+  assert.deepEqual(out.pages[1].fg.map((it) => it.key ?? it.s), ['body', markImageKey(marks[0])], 'page 200 lands on the last page');
+  assert.deepEqual(out.images[markImageKey(marks[2])], { bytes: 'J', kind: 'jpg' }, 'a JPEG goes in as it is');
+  assert.equal(out.images.logo.bytes, 'L');
+  assert.equal(withMarkItems(r, [marks[1]], new Map()), r, 'no pictures: the same render');
 });

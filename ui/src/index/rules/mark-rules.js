@@ -135,3 +135,31 @@ export const markImageKey = (mark) => `mark-${mark.id}-${hashStr(mark.src)}`;
 export const markItem = (mark, href) => ({
   t: 'image', x: mark.x, y: mark.y, w: mark.w, h: mark.h, key: markImageKey(mark), href, a: 1, fit: 'contain',
 });
+
+/**
+ * A render with the spots' pictures added: its pages and image table copied, then for each spot
+ * that has a picture in pics ({bytes, kind, href} by spot id), in order, the picture joins the
+ * table and its item the foreground of the spot's page (the last page for one past the end).
+ * The render given is left as it is: the preview keeps drawing from it.
+ */
+export function withMarkItems(r, marks, pics) {
+  const shown = (marks ?? []).filter((m) => pics.has(m.id));
+  if (!shown.length || !r.pages?.length) return r;
+  const pages = r.pages.map((p) => ({ ...p, fg: [...(p.fg ?? [])] }));
+  const images = { ...r.images };
+  for (const m of shown) {
+    const pic = pics.get(m.id);
+    const item = markItem(m, pic.href);
+    images[item.key] = { bytes: pic.bytes, kind: pic.kind };
+    pages[markPageIndex(m, pages.length)].fg.push(item);
+  }
+  return { ...r, pages, images };
+}
+
+/** The bytes of a base64 data URL (a drawn signature). */
+export function dataUrlBytes(url) {
+  const bin = atob(String(url).slice(String(url).indexOf(',') + 1));
+  const bytes = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+  return bytes;
+}
