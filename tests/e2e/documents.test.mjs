@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
 import { click, typeInto, until } from '../lib/page-actions.mjs';
+import { bare, pdfText } from '../lib/pdf.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/documents');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
@@ -50,11 +51,11 @@ test('People: added to an issuer, searched, and deleted while the documents that
     const cy = dataFile(folder).persons.find((p) => p.name === 'Cy Dunn');
     assert.deepEqual([cy.issuerId, cy.position, cy.email, 'contact' in cy], ['iss2', 'Site lead', 'cy@harbor.example', false]);
 
-    await typeInto(session, '#pers-q', 'site DUNN');
+    await typeInto(session, '#pr-search', 'site DUNN');
     await until(session, 'return document.querySelectorAll("table.persons tbody tr").length === 1;', 'one match');
-    await typeInto(session, '#pers-q', 'nobody', { clear: true });
+    await typeInto(session, '#pr-search', 'nobody', { clear: true });
     await textIs(session, '.card.empty span', 'No one matches "nobody"');
-    await typeInto(session, '#pers-q', '', { clear: true });
+    await typeInto(session, '#pr-search', '', { clear: true });
     await until(session, 'return document.querySelectorAll("table.persons tbody tr").length === 3;', 'all three again');
     await shot(session, 'people');
 
@@ -67,5 +68,159 @@ test('People: added to an issuer, searched, and deleted while the documents that
     const ws = dataFile(folder);
     assert.deepEqual(ws.persons.map((p) => p.name).sort(), ['Bo Park', 'Cy Dunn']);
     assert.equal(ws.documents.filter((d) => Object.values(d.fields).some((v) => v?.snap?.name === 'Ana Lee')).length, 3);
+  });
+});
+
+const pad = (n) => String(n).padStart(2, '0');
+const TODAY = (() => { const d = new Date(); return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`; })();
+const YEAR = TODAY.slice(0, 4);
+
+/** Sets a date field as the webview's date control does after a pick. */
+const setDateField = (session, css, value) => session.execute(`const el = document.querySelector(arguments[0]);
+  el.value = arguments[1]; el.dispatchEvent(new Event('input', { bubbles: true })); return el.value;`, css, value);
+const choose = (session, select, value) => click(session, `${select} option[value="${value}"]`);
+const docsIn = (folder) => {
+  const dir = path.join(folder.dataDir, 'Documents');
+  return fs.existsSync(dir) ? fs.readdirSync(dir).filter((f) => f.endsWith('.pdf')).sort() : [];
+};
+
+/** Starts a new document of a type through the "New document" dialog. */
+async function newDoc(session, typeId) {
+  await showView(session, 'documents');
+  await click(session, '.phead [data-act="doc-new"], .card [data-act="doc-new"]');
+  await click(session, `#dlg [data-type="${typeId}"]`);
+  await until(session, 'return window.__tarnwickTest.S.view === "doc" && window.__tarnwickTest.S.ddraft?.typeId === arguments[0] && Boolean(document.getElementById("doc-body"));', `the editor of ${typeId}`, 15000, typeId);
+}
+
+/** The words of the type's standard text as printed: tags and placeholders left out. */
+const standardWords = (session, typeId) => session.execute(`const t = window.__tarnwickTest.S.templates.find((x) => x.id === arguments[0]);
+  const body = t.meta.document.body.replace(/\\{\\{[^}]*\\}\\}/g, ' ').replace(/<[^>]*>/g, ' ')
+    .replace(/&nbsp;/g, ' ').replace(/&amp;/g, '&').replace(/&[a-z#0-9]+;/g, ' ');
+  return body.split(/\\s+/).filter((w) => w.length > 3);`, typeId);
+
+/** The labels of the type's required fields. */
+const requiredLabels = (session, typeId) => session.execute(`const t = window.__tarnwickTest.S.templates.find((x) => x.id === arguments[0]);
+  return t.meta.document.fields.filter((f) => f.required).map((f) => f.label);`, typeId);
+
+async function fill(session, values) {
+  for (const [id, value] of Object.entries(values)) {
+    const css = `#df-${id}`;
+    const kind = await session.execute('const el = document.querySelector(arguments[0]); return el ? (el.tagName === "SELECT" ? "select" : el.type) : null;', css);
+    if (kind === 'select') await choose(session, css, value);
+    else if (kind === 'date') await setDateField(session, css, value);
+    else if (kind) await typeInto(session, css, value, { clear: true });
+  }
+}
+
+async function fillItems(session, items) {
+  for (const [i, [desc, qty, rate]] of items.entries()) {
+    if (i > 0) await click(session, '[data-act="doc-item-add"]');
+    await typeInto(session, `#di-desc-${i}`, desc, { clear: true });
+    await typeInto(session, `#di-qty-${i}`, String(qty), { clear: true });
+    await typeInto(session, `#di-rate-${i}`, String(rate), { clear: true });
+  }
+}
+
+const saveDoc = async (session, toast) => {
+  await click(session, '[data-act="doc-save"]');
+  await toastIs(session, toast);
+  await settled(session);
+};
+
+/** Saves the open document's PDF and gives the text of the file it wrote. */
+async function savePdf(session, folder, before) {
+  await click(session, '[data-act="doc-pdf-draft"]');
+  await until(session, 'return ["PDF saved in the Documents folder.", "PDF saved. Some characters are not supported by the font and were replaced with ?."].includes(document.getElementById("toast").textContent);', 'the PDF toast', 20000);
+  const added = docsIn(folder).filter((f) => !before.includes(f));
+  assert.equal(added.length, 1, `one new PDF (${added.join(', ')})`);
+  return { name: added[0], text: pdfText(path.join(folder.dataDir, 'Documents', added[0])) };
+}
+
+const QUOTE = {
+  fields: { client: 'cl1', validUntil: '2031-05-09', delivery: 'Four weeks after the order', payment: 'Thirty days net', signerRole: 'Managing director', signerName: 'Nora Wind' },
+  items: [['Brand strategy workshop', 2, 450], ['Logo design with three revisions', 1, 900]],
+  printed: ['Blue Finch Ltd', '9 Mill Lane', 'Four weeks after the order', 'Thirty days net', 'Managing director', 'Nora Wind', 'Brand strategy workshop', 'Logo design with three revisions', '1,800.00', '2,160.00'],
+};
+const DELIVERY = {
+  fields: { client: 'cl2', address: 'Gate 3, Cedar Yard, York', orderRef: 'PO-5521', signerRole: 'Warehouse lead', signerName: 'Ivo Stone', receivedBy: 'Tom Cedar' },
+  items: [['Printed catalogues, boxed', 12, 15]],
+  printed: ['Cedar & Sons', 'Gate 3, Cedar Yard, York', 'PO-5521', 'Warehouse lead', 'Ivo Stone', 'Tom Cedar', 'Printed catalogues, boxed'],
+};
+
+test('a quote and a delivery note from the built-in types: every field, item and standard text in their PDFs, both there after a restart', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-two-clients.json') } });
+  const made = [];
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    for (const [typeId, spec, toast] of [
+      ['builtin:doc-quote', QUOTE, `QUOTE No. Q-1/${YEAR} saved.`],
+      ['builtin:doc-delivery', DELIVERY, `DELIVERY NOTE No. DN-1/${YEAR} saved.`],
+    ]) {
+      await newDoc(session, typeId);
+      await fill(session, spec.fields);
+      await fillItems(session, spec.items);
+      await choose(session, '#d-status', 'final');
+      await saveDoc(session, toast);
+      await shot(session, typeId.slice(8));
+      const pdf = await savePdf(session, folder, docsIn(folder));
+      const printed = bare(pdf.text);
+      const missing = [...spec.printed, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
+      assert.deepEqual(missing, [], `${pdf.name} prints every field, item and standard word`);
+      made.push(pdf.name);
+    }
+    assert.deepEqual(made, [`QUOTE - Blue Finch Ltd - Q-1 ${YEAR}.pdf`, `DELIVERY NOTE - Cedar & Sons - DN-1 ${YEAR}.pdf`]);
+  });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await showView(session, 'documents');
+    await until(session, 'return document.querySelectorAll("table.documents tbody tr").length === 2;', 'both documents after a restart');
+    const rows = await rowsText(session, 'table.documents tbody tr');
+    assert.ok(rows.some((r) => r.includes(`Q-1/${YEAR}`) && r.includes('Blue Finch Ltd') && r.includes('Final')), rows.join('\n'));
+    assert.ok(rows.some((r) => r.includes(`DN-1/${YEAR}`) && r.includes('Cedar & Sons')), rows.join('\n'));
+    await shot(session, 'list');
+  });
+});
+
+test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; a final document needs its required fields', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-two-clients.json') } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    const letters = [];
+    for (const subject of ['Opening hours', 'New address']) {
+      await newDoc(session, 'builtin:doc-letter');
+      await fill(session, { to: 'Ana Lee\n4 Long Road, Bath', subject, signerName: 'Nora Wind' });
+      await saveDoc(session, 'Business letter saved.');
+      const pdf = await savePdf(session, folder, docsIn(folder));
+      assert.ok(bare(pdf.text).includes(bare(subject)), `${pdf.name} is the letter about ${subject}`);
+      letters.push(pdf.name);
+    }
+    assert.equal(new Set(letters).size, 2, `two files: ${letters.join(', ')}`);
+    assert.equal(docsIn(folder).length, 2);
+
+    // The first quote takes Q-1; a second one typed to the same number is refused with the sentence.
+    await newDoc(session, 'builtin:doc-quote');
+    await fill(session, { client: 'cl1' });
+    await saveDoc(session, `QUOTE No. Q-1/${YEAR} saved.`);
+    await newDoc(session, 'builtin:doc-quote');
+    assert.equal(await session.execute('return document.getElementById("d-number").value;'), `Q-2/${YEAR}`);
+    await typeInto(session, '#d-number', `Q-1/${YEAR}`, { clear: true });
+    await click(session, '[data-act="doc-save"]');
+    await textIs(session, '#doc-msg', `Number Q-1/${YEAR} is already used by another quote of Northwind Studio.`);
+    // An empty number is no number: two quotes without one are both kept.
+    await typeInto(session, '#d-number', ' ', { clear: true });
+    await saveDoc(session, 'QUOTE saved.');
+    await newDoc(session, 'builtin:doc-quote');
+    await typeInto(session, '#d-number', ' ', { clear: true });
+    await saveDoc(session, 'QUOTE saved.');
+    assert.equal(dataFile(folder).documents.filter((d) => d.typeId === 'builtin:doc-quote' && d.number === '').length, 2);
+
+    // Required fields left empty: a draft saves, a final one is refused naming them.
+    await newDoc(session, 'builtin:doc-delivery');
+    await choose(session, '#d-status', 'final');
+    await click(session, '[data-act="doc-save"]');
+    const labels = await requiredLabels(session, 'builtin:doc-delivery');
+    await textIs(session, '#doc-msg', `Fill in ${labels.join(', ')} before making it final, or keep it as a draft.`);
+    await choose(session, '#d-status', 'draft');
+    await saveDoc(session, `DELIVERY NOTE No. DN-1/${YEAR} saved.`);
   });
 });

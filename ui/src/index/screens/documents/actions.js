@@ -340,7 +340,7 @@ function buildType() {
   if (d && hasOpener('builder-open-template')) openScreen('builder-open-template', d.typeId);
 }
 
-registerEditor('doc', { from: docFrom, docLabel: (d) => (d ? docLabelOf(d) : 'the document') });
+registerEditor('doc', { from: docFrom, docLabel: (d) => (d ? docLabelOf(d) : 'the document'), typeName: docTypeName });
 registerView('documents', viewDocuments);
 registerView('doc', viewDoc, () => refreshDoc(true));
 
@@ -450,7 +450,7 @@ registerActions('documents', {
   'doc-build': { need: 'manageTemplates', run: () => buildType() },
 });
 
-onInput((el) => el.id === 'doc-q', (el) => {
+onInput((el) => el.id === 'doc-search', (el) => {
   S.dq = el.value;
   keepCaret(el, render);
 });

@@ -22,14 +22,12 @@ export const labelOfChip = (d, path) => chipLabel(path, docMeta(d)?.fields ?? []
 
 /** The stored body shown in the editor: cleaned, with chips for its placeholders. */
 export function bodyForEditor(d) {
-  const clean = typeof T.cleanBody === 'function' ? T.cleanBody(d.body) : String(d.body ?? '');
-  return bodyToEditor(clean, (p) => labelOfChip(d, p));
+  return bodyToEditor(T.cleanBody(d.body), (p) => labelOfChip(d, p));
 }
 
 /** The editor's text in its stored form. */
 export function bodyFromEditor(el) {
-  const body = editorToBody(el?.innerHTML ?? '');
-  return typeof T.cleanBody === 'function' ? T.cleanBody(body) : body;
+  return T.cleanBody(editorToBody(el?.innerHTML ?? ''));
 }
 
 function fromBox(d) {

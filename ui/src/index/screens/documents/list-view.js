@@ -14,7 +14,7 @@ function toolbar(all) {
   const count = (v) => all.filter((d) => inFilter(d, v)).length;
   return html`<div class="lbar">
     <div class="chips" role="group" aria-label="Show documents by status">${DOC_FILTERS.map(([v, label]) => html`<button type="button" class="chip" data-act="doc-filter" data-v="${v}" aria-pressed="${S.dfilter === v ? 'true' : 'false'}">${label} <span class="hint">${count(v)}</span></button>`)}</div>
-    <label class="search">${icon('search')}<input type="search" id="doc-q" placeholder="Search title, person or place" aria-label="Search documents" value="${S.dq}"></label>
+    <label class="search">${icon('search')}<input type="search" id="doc-search" placeholder="Search title, person or place" aria-label="Search documents" value="${S.dq}"></label>
   </div>`;
 }
 

@@ -1,6 +1,6 @@
 // The documents screen's view of document types: the installed types, a document's type and
 // language, a type's description in a language, and the issuer a document is drawn with.
-import { clone, today } from '../../rules/helpers.js';
+import { today } from '../../rules/helpers.js';
 import { docLabel, sampleDocRecord, sampleIn, typeNameOf } from '../../rules/doc-rules.js';
 import { E, T } from '../../modules.js';
 import { isDocTpl } from '../../shell/previews.js';
@@ -19,12 +19,23 @@ export const docTypeOf = (doc) => S.templates.find((t) => t.id === doc?.typeId &
 /** The language a document is written in: its own, else its type's, else English. */
 export const docLangOf = (doc) => E.normLang(doc?.language) || docTypeOf(doc)?.meta?.document?.language || 'en';
 
+// Descriptions made per type and language, kept while the pack's text for the type stays the
+// same object: the list asks for them several times for every row. Callers must not change them.
+const described = new WeakMap();
+
 /** A type's description in a language (its own language when none is given). */
 export function typeIn(type, lang) {
   const meta = type?.meta?.document;
   if (!meta) return null;
-  if (typeof T.docMetaIn === 'function') return T.docMetaIn(meta, type.id, lang || meta.language);
-  return { ...clone(meta), language: E.normLang(lang) || meta.language };
+  const code = lang || meta.language;
+  const tr = E.packTemplate(code, type.id);
+  let byLang = described.get(type);
+  if (!byLang) described.set(type, (byLang = new Map()));
+  const kept = byLang.get(code);
+  if (kept && kept.tr === tr) return kept.meta;
+  const out = T.docMetaIn(meta, type.id, code);
+  byLang.set(code, { tr, meta: out });
+  return out;
 }
 
 /** The description of a document's type in the document's language, or null when the type is gone. */
@@ -47,7 +58,7 @@ export function docIssuer(doc) {
 }
 
 /** Whether the text of a body is the same once both are in their stored form. */
-export const sameBody = (a, b) => (typeof T.cleanBody === 'function' ? T.cleanBody(a) === T.cleanBody(b) : a === b);
+export const sameBody = (a, b) => T.cleanBody(a) === T.cleanBody(b);
 
 const LANG_KEY = 'tarnwick.doclang';
 

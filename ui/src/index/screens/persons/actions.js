@@ -96,7 +96,7 @@ registerActions('persons', {
   },
 });
 
-onInput((el) => el.id === 'pers-q', (el) => {
+onInput((el) => el.id === 'pr-search', (el) => {
   S.prq = el.value;
   keepCaret(el, render);
 });

@@ -36,7 +36,7 @@ export function viewPersons() {
   if (!all.length) {
     return html`${notes()}${head}${emptyCard('No people yet', 'Add the employees and other persons your documents are about. Their details fill in the documents you make for them.')}`;
   }
-  const search = html`<div class="lbar"><label class="search">${icon('search')}<input type="search" id="pers-q" placeholder="Search name, position or address" aria-label="Search people" value="${S.prq}"></label></div>`;
+  const search = html`<div class="lbar"><label class="search">${icon('search')}<input type="search" id="pr-search" placeholder="Search name, position or address" aria-label="Search people" value="${S.prq}"></label></div>`;
   const list = all.filter((p) => personMatches(p, S.prq)).sort(byName);
   if (!list.length) {
     return html`${notes()}${head}${search}<div class="card empty"><span>No one matches "${S.prq.trim()}"</span></div>`;
