@@ -55,7 +55,7 @@ test('People: added to an issuer, searched, and deleted while the documents that
     await until(session, 'return document.querySelectorAll("table.persons tbody tr").length === 1;', 'one match');
     await typeInto(session, '#pr-search', 'nobody', { clear: true });
     await textIs(session, '.card.empty span', 'No one matches "nobody"');
-    await typeInto(session, '#pr-search', '', { clear: true });
+    await typeInto(session, '#pr-search', ' ', { clear: true });
     await until(session, 'return document.querySelectorAll("table.persons tbody tr").length === 3;', 'all three again');
     await shot(session, 'people');
 
