@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
-import { actions, click, until } from '../lib/page-actions.mjs';
+import { SHIFT, actions, click, until } from '../lib/page-actions.mjs';
 import { pdfImageBoxes } from '../lib/pdf.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures');
@@ -43,6 +43,20 @@ function stroke(session, from, steps) {
       { type: 'pointerUp', button: 0 },
     ],
   }]);
+}
+
+/** The same, with Shift held from before the press until after the release. */
+function shiftStroke(session, from, steps) {
+  const moves = [
+    { type: 'pointerMove', origin: 'viewport', x: from.x, y: from.y, duration: 0 },
+    { type: 'pointerDown', button: 0 },
+    ...steps.map(([dx, dy]) => ({ type: 'pointerMove', origin: 'viewport', x: from.x + dx, y: from.y + dy, duration: 40 })),
+    { type: 'pointerUp', button: 0 },
+  ];
+  return actions(session, [
+    { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, ...moves.map(() => ({ type: 'pause', duration: 0 })), { type: 'keyUp', value: SHIFT }] },
+    { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pause', duration: 0 }, ...moves, { type: 'pause', duration: 0 }] },
+  ]);
 }
 
 /** Where the preview shows each spot's picture, in points from its page's top left: {id: {page, x, y, w, h}}. */
@@ -135,6 +149,18 @@ test('a drawn signature and a library stamp on a quote are printed where the pre
     const moved = (await marks(session))[0];
     assert.ok(moved.x < sig.x && moved.y < sig.y, 'moved left and up');
 
+    // Sized by its corner: the proportion stays; with Shift the height follows the pointer alone.
+    const corner = await centreOf(session, '#doc-sheet [data-mark-corner]');
+    await stroke(session, corner, [[10, 0], [30, 0]]);
+    await until(session, 'return window.__tarnwickTest.S.ddraft.marks[0].w > arguments[0];', 'the wider signature', 10000, moved.w);
+    const wider = (await marks(session))[0];
+    assert.ok(Math.abs(wider.w / wider.h - moved.w / moved.h) < 0.02, `the proportion stays (${moved.w}/${moved.h} -> ${wider.w}/${wider.h})`);
+    // A Shift resize that changed only the height was dropped when the pointer was let go.
+    await shiftStroke(session, await centreOf(session, '#doc-sheet [data-mark-corner]'), [[0, 10], [0, 40]]);
+    await until(session, 'return window.__tarnwickTest.S.ddraft.marks[0].h > arguments[0] + 10;', 'the taller signature', 10000, wider.h);
+    const taller = (await marks(session))[0];
+    assert.ok(Math.abs(taller.w - wider.w) < 1, `with Shift the width stays (${wider.w} -> ${taller.w})`);
+
     // A stamp asks for its image at once; the library's size sets its height.
     await click(session, '[data-act="doc-mark-add"][data-v="stamp"]');
     await until(session, 'return Boolean(document.querySelector("#dlg[open] [data-pick]"));', 'the library picker');
@@ -156,7 +182,7 @@ test('a drawn signature and a library stamp on a quote are printed where the pre
     const boxes = await pdfImageBoxes(file);
     assertPrintedAsShown(shown, boxes, 'the quote');
     const stored = JSON.parse(fs.readFileSync(path.join(folder.dataDir, 'invoices.json'), 'utf8')).documents[0];
-    assert.deepEqual(stored.marks.map((m) => [m.kind, m.x, m.y]), [['signature', moved.x, moved.y], ['stamp', stamp.x, stamp.y]]);
+    assert.deepEqual(stored.marks.map((m) => [m.kind, m.x, m.y, m.w, m.h]), [['signature', moved.x, moved.y, taller.w, taller.h], ['stamp', stamp.x, stamp.y, 96, 48]]);
   });
 });
 

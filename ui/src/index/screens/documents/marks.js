@@ -165,7 +165,8 @@ function startDrag(e) {
     box.removeEventListener('pointerup', end);
     box.removeEventListener('pointercancel', end);
     const { start, now } = drag;
-    if (now.x === start.x && now.y === start.y && now.w === start.w) return;
+    // The height counts too: with Shift a spot can be made taller without getting wider.
+    if (['x', 'y', 'w', 'h'].every((key) => now[key] === start[key])) return;
     Object.assign(m, settledMark(now));
     S.ddirty = true;
     syncDirty();
