@@ -5,9 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { makeAppFolder, withApp } from '../lib/app.mjs';
+import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
 import { click, typeInto, until } from '../lib/page-actions.mjs';
 import { bare, pdfText } from '../lib/pdf.mjs';
+import { chooseOwnPassword, lockAndReload, signIn } from '../lib/sign-in.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/documents');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
@@ -78,7 +79,11 @@ const YEAR = TODAY.slice(0, 4);
 /** Sets a date field as the webview's date control does after a pick. */
 const setDateField = (session, css, value) => session.execute(`const el = document.querySelector(arguments[0]);
   el.value = arguments[1]; el.dispatchEvent(new Event('input', { bubbles: true })); return el.value;`, css, value);
-const choose = (session, select, value) => click(session, `${select} option[value="${value}"]`);
+/** Chooses an option as a click on it does, with its select scrolled to the middle first. */
+const choose = async (session, select, value) => {
+  await session.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" }); return 1;', select);
+  await click(session, `${select} option[value="${value}"]`);
+};
 const docsIn = (folder) => {
   const dir = path.join(folder.dataDir, 'Documents');
   return fs.existsSync(dir) ? fs.readdirSync(dir).filter((f) => f.endsWith('.pdf')).sort() : [];
@@ -139,7 +144,8 @@ async function savePdf(session, folder, before) {
 const QUOTE = {
   fields: { client: 'cl1', validUntil: '2031-05-09', delivery: 'Four weeks after the order', payment: 'Thirty days net', signerRole: 'Managing director', signerName: 'Nora Wind' },
   items: [['Brand strategy workshop', 2, 450], ['Logo design with three revisions', 1, 900]],
-  printed: ['Blue Finch Ltd', '9 Mill Lane', 'Four weeks after the order', 'Thirty days net', 'Managing director', 'Nora Wind', 'Brand strategy workshop', 'Logo design with three revisions', '1,800.00', '2,160.00'],
+  printed: ['Blue Finch Ltd', '9 Mill Lane', 'Four weeks after the order', 'Thirty days net', 'Managing director', 'Nora Wind', 'Brand strategy workshop', 'Logo design with three revisions'],
+  money: [1800, 2160],
 };
 const DELIVERY = {
   fields: { client: 'cl2', address: 'Gate 3, Cedar Yard, York', orderRef: 'PO-5521', signerRole: 'Warehouse lead', signerName: 'Ivo Stone', receivedBy: 'Tom Cedar' },
@@ -164,7 +170,8 @@ test('a quote and a delivery note from the built-in types: every field, item and
       await shot(session, typeId.slice(8));
       const pdf = await savePdf(session, folder, docsIn(folder));
       const printed = bare(pdf.text);
-      const missing = [...spec.printed, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
+      const sums = await session.execute('return arguments[0].map((n) => TarnwickEngine.money(n, "EUR"));', spec.money ?? []);
+      const missing = [...spec.printed, ...sums, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
       assert.deepEqual(missing, [], `${pdf.name} prints every field, item and standard word`);
       made.push(pdf.name);
     }
@@ -222,5 +229,50 @@ test('two letters the same day keep two PDFs; a number used twice is refused, an
     await textIs(session, '#doc-msg', `Fill in ${labels.join(', ')} before making it final, or keep it as a draft.`);
     await choose(session, '#d-status', 'draft');
     await saveDoc(session, `DELIVERY NOTE No. DN-1/${YEAR} saved.`);
+  });
+});
+
+test('a final document in a protected folder: an editor without the right to change it and a viewer may look and save its PDF, not change it', { timeout: 300000 }, async (t) => {
+  const ws = JSON.parse(fixture('one-issuer-two-clients.json'));
+  ws.documents = [{
+    id: 'd-final', issuerId: 'iss1', typeId: 'builtin:doc-letter', title: '', number: '', date: '2026-03-02', place: 'Bristol', status: 'final',
+    fields: { to: 'Ana Lee\n4 Long Road, Bath', subject: 'Opening hours', signerName: 'Nora Wind' }, body: '<p>We open at nine.</p>',
+    createdAt: '2026-03-02T09:00:00.000Z', updatedAt: '2026-03-02T09:00:00.000Z',
+  }];
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(ws) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await session.evaluate('() => window.__tarnwickTest.persist()');
+    await invoke(session, 'vault_setup', { name: 'Ann Admin', password: 'harbour lights 42' });
+    await lockAndReload(session);
+    await signIn(session, 'Ann Admin', 'harbour lights 42');
+    await until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the data to load');
+    for (const [name, role] of [['Eve Editor', 'editor'], ['Vic Viewer', 'viewer']]) {
+      await invoke(session, 'vault_add_person', { name, role, issuers: ['iss1'], rights: { editIssued: false }, password: `${role} temporary` });
+    }
+    for (const [name, role, reason] of [
+      ['Eve Editor', 'editor', 'This document is final. Changing it needs the right to change issued and paid invoices and final documents.'],
+      ['Vic Viewer', 'viewer', 'You can view this document and download its PDF, not change it.'],
+    ]) {
+      await lockAndReload(session);
+      await signIn(session, name, `${role} temporary`);
+      await chooseOwnPassword(session, `${role} temporary`, `${role} own password`);
+      await until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the data to load');
+      await showView(session, 'documents');
+      await click(session, '[data-act="doc-open"][data-id="d-final"] td');
+      await textIs(session, '.editor .form > .note.info', reason);
+      assert.deepEqual(await session.execute(`const f = document.querySelector('.editor .form');
+        return [[...f.querySelectorAll('input, select, textarea')].every((el) => el.disabled), document.getElementById('doc-body').isContentEditable];`),
+      [true, false], `${role}: every input is off and the text cannot be edited`);
+      await shot(session, `final-${role}`);
+      // Nothing that changes it is offered; its PDF is.
+      assert.deepEqual(await session.execute(`return ['doc-save', 'doc-fmt', 'doc-reset-body', 'doc-del', 'doc-pdf-draft']
+        .map((act) => document.querySelector('[data-act="' + act + '"]')?.checkVisibility() ?? null);`),
+      [false, false, false, false, true], `${role}: the buttons offered`);
+      await click(session, '[data-act="doc-pdf-draft"]');
+      await toastIs(session, 'PDF saved in the Documents folder.');
+      assert.deepEqual(docsIn(folder), ['Business letter.pdf'], `${role}: the PDF is saved, again under its own name`);
+    }
+    assert.equal(JSON.parse(await invoke(session, 'load_data', {})).documents[0].status, 'final');
   });
 });

@@ -7,33 +7,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
-import { click, typeInto, until } from '../lib/page-actions.mjs';
+import { until } from '../lib/page-actions.mjs';
+import { chooseOwnPassword, lockAndReload, signIn } from '../lib/sign-in.mjs';
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
 
 const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");', 'the data to load');
-
-async function lockAndReload(session) {
-  await invoke(session, 'vault_lock', { reason: 'button' });
-  // The old page is marked before it reloads, so the wait never reads the page that is going.
-  await session.execute('window.__goingAway = true; location.reload(); return 1;');
-  await until(session, 'return !window.__goingAway && !!window.__TARNWICK__ && document.querySelector("#lk-form") !== null;', 'the sign-in card');
-}
-
-/** Signs in through the overlay as the person named `name`. */
-async function signIn(session, name, password) {
-  await session.waitFor('#lk-form[data-mode="signin"]');
-  const id = await session.execute(`const sel = document.getElementById('lk-person');
-    if (sel.tagName !== 'SELECT') return sel.value;
-    return [...sel.options].find((o) => o.textContent === arguments[0])?.value ?? null;`, name);
-  assert.ok(id, `${name} is offered on the sign-in card`);
-  if (await session.execute('return document.getElementById("lk-person").tagName === "SELECT";')) {
-    await click(session, `#lk-person option[value="${id}"]`);
-  }
-  await typeInto(session, '#lk-pass', password);
-  await click(session, '#lk-go');
-}
 
 // Every list holds records the page completes on load; Southgate's are out of the editor's reach.
 const invoice = (id, issuerId, number, status) => ({
@@ -83,11 +63,7 @@ test('an editor changes one invoice of a folder protected in an older form; the 
 
     await lockAndReload(session);
     await signIn(session, 'Eve Editor', EVE_TEMPORARY);
-    await session.waitFor('#lk-form[data-mode="change"]');
-    await typeInto(session, '#lk-cur', EVE_TEMPORARY);
-    await typeInto(session, '#lk-pw1', 'eve own password');
-    await typeInto(session, '#lk-pw2', 'eve own password');
-    await click(session, '#lk-go');
+    await chooseOwnPassword(session, EVE_TEMPORARY, 'eve own password');
     await loaded(session);
     assert.deepEqual(await session.execute(`const S = window.__tarnwickTest.S;
       const n1 = S.invoices.find((i) => i.id === 'inv-n1');

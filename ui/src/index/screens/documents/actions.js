@@ -236,7 +236,7 @@ export function setParty(d, field, id) {
 }
 
 /** Moves the draft to another issuer: a new number, and its people of the old issuer dropped. */
-function setDocIssuer(d, id) {
+export function setDocIssuer(d, id) {
   d.issuerId = id;
   for (const f of docMeta(d)?.fields ?? []) {
     const v = d.fields[f.id];

@@ -4,6 +4,7 @@ import { html } from '../../rules/html.js';
 import { matchesWords } from '../../rules/doc-rules.js';
 import { E } from '../../modules.js';
 import { closeDialog, openDialog, toast } from '../../shell/dom.js';
+import { untranslatedNote } from '../../shell/doc-types.js';
 import { docTypes, prefLang, setDocLang, typeHas, typeIn } from './types.js';
 
 const NO_TYPES = 'There are no document types yet: add one on the Templates page.';
@@ -20,7 +21,7 @@ function typeButtons(lang, q) {
   const ready = list.filter((t) => typeHas(t, lang));
   const rest = list.filter((t) => !typeHas(t, lang));
   return html`${ready.map((t) => button(t, false))}
-    ${rest.length > 0 && html`<div class="dtypes-sep">Not in ${E.langName(lang)} yet</div>${rest.map((t) => button(t, true))}`}`;
+    ${rest.length > 0 && html`<div class="dtypes-sep">Not in ${E.langName(lang)} yet</div><div style="grid-column: 1 / -1">${untranslatedNote(lang, rest.length)}</div>${rest.map((t) => button(t, true))}`}`;
 }
 
 /** Asks for a document type; resolves {id, lang} or null. */
@@ -53,7 +54,8 @@ export function chooseDocType() {
       lang = setDocLang(e.target.value);
       redraw();
     });
-    d.addEventListener('click', (e) => {
+    // On the form, which is new with every showing: the dialog element itself is shared.
+    d.querySelector('form')?.addEventListener('click', (e) => {
       const b = e.target.closest?.('[data-type]');
       if (!b) return;
       chosen = { id: b.dataset.type, lang };

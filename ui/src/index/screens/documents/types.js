@@ -3,21 +3,11 @@
 import { today } from '../../rules/helpers.js';
 import { docLabel, sampleDocRecord, sampleIn, typeNameOf } from '../../rules/doc-rules.js';
 import { E, T } from '../../modules.js';
-import { isDocTpl } from '../../shell/previews.js';
+import { docLangOf, docTypeOf, typeIn as typeInLang } from '../../shell/doc-types.js';
 import { issuerOf } from '../../shell/scope.js';
 import { S } from '../../state.js';
 
-/** The installed document types, sorted by type name (else template name). */
-export function docTypes() {
-  const name = (t) => String(t.meta?.document?.type || t.meta?.name || '');
-  return S.templates.filter(isDocTpl).sort((a, b) => name(a).localeCompare(name(b)));
-}
-
-/** A document's type, or null when it is not installed. */
-export const docTypeOf = (doc) => S.templates.find((t) => t.id === doc?.typeId && isDocTpl(t)) ?? null;
-
-/** The language a document is written in: its own, else its type's, else English. */
-export const docLangOf = (doc) => E.normLang(doc?.language) || docTypeOf(doc)?.meta?.document?.language || 'en';
+export { docLangOf, docTypeOf, docTypes, prefLang, setDocLang, typeHas } from '../../shell/doc-types.js';
 
 // Descriptions made per type and language, kept while the pack's text for the type stays the
 // same object: the list asks for them several times for every row. Callers must not change them.
@@ -33,7 +23,7 @@ export function typeIn(type, lang) {
   if (!byLang) described.set(type, (byLang = new Map()));
   const kept = byLang.get(code);
   if (kept && kept.tr === tr) return kept.meta;
-  const out = T.docMetaIn(meta, type.id, code);
+  const out = typeInLang(type, code);
   byLang.set(code, { tr, meta: out });
   return out;
 }
@@ -59,36 +49,6 @@ export function docIssuer(doc) {
 
 /** Whether the text of a body is the same once both are in their stored form. */
 export const sameBody = (a, b) => T.cleanBody(a) === T.cleanBody(b);
-
-const LANG_KEY = 'tarnwick.doclang';
-
-/** The language new documents start in: the one chosen last when its pack is added, else English. */
-export function prefLang() {
-  let code = null;
-  try {
-    code = globalThis.localStorage?.getItem(LANG_KEY);
-  } catch {
-    // No storage: English.
-  }
-  return code && E.pack(code) ? code : 'en';
-}
-
-/** Remembers the language new documents start in; answers the code kept. */
-export function setDocLang(code) {
-  const kept = E.LANG_RE.test(String(code ?? '')) ? code : 'en';
-  try {
-    globalThis.localStorage?.setItem(LANG_KEY, kept);
-  } catch {
-    // Not remembered; the choice still holds for this dialog.
-  }
-  return kept;
-}
-
-/** Whether a type has text in a language: its own language, English by default, or a pack's text for it. */
-export function typeHas(type, lang) {
-  const own = type?.meta?.document?.language || 'en';
-  return !lang || lang === own || Boolean(E.packTemplate(lang, type?.id));
-}
 
 /** The made-up document a type is previewed with, for an issuer, in a language. */
 export function sampleDoc(type, issuer, lang) {

@@ -4,7 +4,6 @@
 // (screens/invoices, clients, issuers, documents, persons).
 import { html } from '../../rules/html.js';
 import { E } from '../../modules.js';
-import { isDocTpl } from '../../shell/previews.js';
 import { S } from '../../state.js';
 import { emptyCard, loadingCard, notes, pageHead } from '../../shell/view-parts.js';
 import { registerView } from '../../shell/views.js';
@@ -26,11 +25,6 @@ function section({ title, hint, add, empty, rows, name }) {
 }
 
 const SECTIONS = {
-  doctypes: {
-    title: 'Document types',
-    empty: ['No document types yet', 'Document types are the forms your documents are made from.'],
-    rows: () => S.templates.filter(isDocTpl), name: (t) => t.meta?.name || 'Untitled template',
-  },
   languages: {
     title: 'Languages',
     empty: ['Only English so far', 'Invoices and documents print in English until you add a language.'],
