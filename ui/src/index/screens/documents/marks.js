@@ -15,6 +15,7 @@ import { hasOpener, openScreen } from '../../shell/navigate.js';
 import { applyRights, may } from '../../shell/rights.js';
 import { syncDirty } from '../../shell/screen.js';
 import { S } from '../../state.js';
+import { editNeed } from './actions.js';
 import { registerDocMarks } from './doc-marks.js';
 import { refreshDoc } from './editor-view.js';
 import { withMarks } from './marks-pdf.js';
@@ -24,12 +25,7 @@ import { drawSignature } from './signature-pad.js';
 export const TOO_MANY = 'A document holds at most 20 signatures and stamps.';
 const MAX_MARKS = 20;
 
-const storedOf = (d) => (d?.id ? S.documents.find((x) => x.id === d.id) ?? null : null);
-
-/** What changing the open document needs: any write access, or the right to change final ones. */
-const editNeed = () => (S.view === 'doc' && S.ddraft ? E.documentNeed(storedOf(S.ddraft)) : 'write');
-
-/** Whether the person may change the open document's spots. */
+/** Whether the person may change the open document's spots: what changing the document needs. */
 const editable = () => Boolean(S.ddraft) && may(editNeed());
 
 const marksOf = (d) => {
