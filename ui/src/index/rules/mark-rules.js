@@ -117,6 +117,16 @@ export function fitInside(iw, ih, w, h) {
   return { x: (w - iw * s) / 2, y: (h - ih * s) / 2, w: iw * s, h: ih * s };
 }
 
+/** The library images a document uses: those of its frozen issuer, then its spots'; each once. */
+export function docMediaIds(doc) {
+  const ids = E.mediaRefs(doc?.issuer);
+  for (const m of Array.isArray(doc?.marks) ? doc.marks : []) {
+    const id = E.mediaId(m?.src);
+    if (id && !ids.includes(id)) ids.push(id);
+  }
+  return ids;
+}
+
 /** A short hash of a text (32-bit FNV-1a, base 36): equal texts give equal hashes. */
 export function hashStr(s) {
   let h = 0x811c9dc5;
