@@ -183,6 +183,12 @@ test('a drawn signature and a library stamp on a quote are printed where the pre
     assertPrintedAsShown(shown, boxes, 'the quote');
     const stored = JSON.parse(fs.readFileSync(path.join(folder.dataDir, 'invoices.json'), 'utf8')).documents[0];
     assert.deepEqual(stored.marks.map((m) => [m.kind, m.x, m.y, m.w, m.h]), [['signature', moved.x, moved.y, taller.w, taller.h], ['stamp', stamp.x, stamp.y, 96, 48]]);
+
+    // The stamp is in use now: the library says so and offers no delete.
+    await showView(session, 'media');
+    const card = `.mcard[data-media-id="${stamp.src.slice(6)}"]`;
+    await until(session, 'return document.querySelector(arguments[0] + " .muse")?.textContent === "Used by 1 saved document";', 'the stamp used by the quote', 10000, card);
+    assert.equal(await session.execute('return document.querySelector(arguments[0] + " [data-act=media-del]");', card), null);
   });
 });
 
