@@ -28,7 +28,7 @@ const when = () => block('when', { place: true }, { style: { margin: '14pt 0 0' 
 const ourSign = (forLine = false) => block('docsign', { who: 'issuer', role: 'signerRole', person: 'signerName', forLine });
 const theirSign = (who, person) => block('docsign', { who, person, forLine: true, images: false, under: 'signOnly' });
 const signatures = (...signs) =>
-  box({ name: 'Signatures', along: signs.length > 1 ? 'space-between' : 'flex-end', gap: 24 }, signs, { style: { margin: '26pt 0 0' } });
+  box({ name: 'Signatures', along: signs.length > 1 ? 'space-between' : 'flex-end', across: 'flex-end', gap: 24 }, signs, { style: { margin: '26pt 0 0' } });
 const BANK =
   '{{#if issuer.hasBank}}{{words.bankAccount}}: {{issuer.bank.name}}{{#if issuer.bank.iban}} · {{words.iban}} {{issuer.bank.iban}}{{/if}}' +
   '{{#if issuer.bank.swift}} · {{words.swift}} {{issuer.bank.swift}}{{/if}}{{/if}}';
@@ -236,7 +236,8 @@ export const DOC_TYPES = {
     components: page(
       partyBlock('client'), title(true), body(),
       block('items'),
-      box({ name: 'Totals row', dir: 'column', across: 'flex-end' }, [block('totals', { label: 'Total' })]),
+      // The totals keep their own width at the right, as in the invoice designs.
+      box({ name: 'Totals row', dir: 'column', across: 'stretch' }, [block('totals', { label: 'Total' })]),
       when(), signatures(ourSign()),
     ),
   },

@@ -337,7 +337,24 @@ function customise() {
 
 function buildType() {
   const d = S.ddraft;
-  if (d && hasOpener('builder-open-template')) openScreen('builder-open-template', d.typeId);
+  if (d && hasOpener('builder-open-document-type')) {
+    openScreen('builder-open-document-type', d.typeId, { document: d, issuer: issuerOf(d.issuerId) });
+  }
+}
+
+/**
+ * After the builder saved a copy of a document's own type: the copy takes over the original's
+ * texts and settings, and the document, when its tab is still open, uses the copy from now on
+ * (unsaved until the user saves it) and is shown.
+ */
+async function carryToCopy(oldId, newId, doc) {
+  await carryType(oldId, newId);
+  const t = S.tabs.find((x) => x.kind === 'doc' && (x.park ? x.park.ddraft : S.ddraft) === doc);
+  if (!t || doc.typeId !== oldId) return;
+  doc.typeId = newId;
+  if (t.park) t.park.ddirty = true;
+  else S.ddirty = true;
+  showTab(t);
 }
 
 registerEditor('doc', { from: docFrom, docLabel: (d) => (d ? docLabelOf(d) : 'the document'), typeName: docTypeName });
@@ -348,7 +365,7 @@ registerOpeners({
   'new-document': startDoc,
   'person-document': personDocument,
   'document-sample': sampleDoc,
-  'document-carry-type': carryType,
+  'document-carry-type': carryToCopy,
 });
 
 // Changing the open document needs what changing the stored one needs: any write access for a
