@@ -188,20 +188,28 @@ test('a quote and a delivery note from the built-in types: every field, item and
   });
 });
 
-test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; a final document needs its required fields', async (t) => {
+test('two letters the same day keep two PDFs; a number used twice is refused, an empty one is not; an issuer numbers receipts its own way; a final document needs its required fields; a confirmation started from People', async (t) => {
   const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-two-clients.json') } });
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
     const letters = [];
     for (const subject of ['Opening hours', 'New address']) {
       await newDoc(session, 'builtin:doc-letter');
-      await fill(session, { to: 'Ana Lee\n4 Long Road, Bath', subject, signerName: 'Nora Wind' });
+      await fill(session, { to: 'Ana Lee, 4 Long Road, Bath', subject, signerName: 'Nora Wind' });
+      if (!letters.length) {
+        // A field put into the text from "+ Field" is kept as its placeholder and printed filled.
+        await choose(session, '#doc-chip', 'fields.subject');
+        await until(session, 'return document.querySelector("#doc-body .fchip[data-ph=\'fields.subject\']")?.textContent === "Subject";', 'the Subject chip in the text');
+        await shot(session, 'letter-text');
+      }
       await saveDoc(session, 'Business letter saved.');
       const pdf = await savePdf(session, folder, docsIn(folder));
       assert.ok(bare(pdf.text).includes(bare(subject)), `${pdf.name} is the letter about ${subject}`);
       letters.push(pdf.name);
     }
     assert.equal(new Set(letters).size, 2, `two files: ${letters.join(', ')}`);
+    const [withChip] = dataFile(folder).documents.filter((d) => d.typeId === 'builtin:doc-letter');
+    assert.match(withChip.body, /\{\{fields\.subject\}\} <\/p>$/, 'the chip is stored as its placeholder at the end of the text');
     assert.equal(docsIn(folder).length, 2);
 
     // The first quote takes Q-1; a second one typed to the same number is refused with the sentence.
@@ -221,6 +229,19 @@ test('two letters the same day keep two PDFs; a number used twice is refused, an
     await saveDoc(session, 'QUOTE saved.');
     assert.equal(dataFile(folder).documents.filter((d) => d.typeId === 'builtin:doc-quote' && d.number === '').length, 2);
 
+    // An issuer's own format for receipts, even an empty one, wins over the type's.
+    await newDoc(session, 'builtin:doc-receipt');
+    assert.equal(await session.execute('return document.getElementById("d-number").value;'), `R-1/${YEAR}`);
+    await click(session, '[data-act="doc-numfmt"]');
+    await until(session, 'return document.getElementById("dn-next")?.textContent === arguments[0];', 'the next number', 5000, `The next one: R-1/${YEAR}`);
+    await typeInto(session, '#dn-fmt', ' ', { clear: true });
+    await textIs(session, '#dn-next', 'No numbers.');
+    await click(session, '#dlg button[type="submit"]');
+    await toastIs(session, 'Saved for Northwind Studio.');
+    await until(session, 'return window.__tarnwickTest.S.ddraft.number === "" && !document.getElementById("d-number");', 'the receipt without a number');
+    await settled(session);
+    assert.deepEqual(dataFile(folder).issuers[0].docNumbers, { 'builtin:doc-receipt': '' });
+
     // Required fields left empty: a draft saves, a final one is refused naming them.
     await newDoc(session, 'builtin:doc-delivery');
     await choose(session, '#d-status', 'final');
@@ -229,6 +250,18 @@ test('two letters the same day keep two PDFs; a number used twice is refused, an
     await textIs(session, '#doc-msg', `Fill in ${labels.join(', ')} before making it final, or keep it as a draft.`);
     await choose(session, '#d-status', 'draft');
     await saveDoc(session, `DELIVERY NOTE No. DN-1/${YEAR} saved.`);
+
+    // From People: a confirmation about Ana starts with her in its person field; it prints her details.
+    await showView(session, 'persons');
+    await click(session, '[data-act="pers-doc"][data-id="p-ana"]');
+    await click(session, '#dlg [data-type="builtin:doc-confirmation"]');
+    await until(session, 'return document.getElementById("df-employee")?.value === "p-ana";', 'Ana preset as the employee');
+    await setDateField(session, '#df-since', '2021-09-01');
+    await choose(session, '#d-status', 'final');
+    await saveDoc(session, 'CONFIRMATION saved.');
+    const pdf = await savePdf(session, folder, docsIn(folder));
+    assert.equal(pdf.name, 'CONFIRMATION - Ana Lee.pdf');
+    for (const word of ['Ana Lee', 'Office manager', '4 Long Road', 'Bath']) assert.ok(bare(pdf.text).includes(bare(word)), `${word} is printed`);
   });
 });
 

@@ -3,7 +3,9 @@
 // document screens share.
 import { E, T } from '../modules.js';
 import { html, raw } from '../rules/html.js';
+import { SAMPLE_CLIENT, SAMPLE_PERSON, previewDocument } from '../rules/builder-rules.js';
 import { untranslatedText } from '../rules/doc-types.js';
+import { today } from '../rules/helpers.js';
 import { isDocTpl } from './previews.js';
 import { may } from './rights.js';
 import { S } from '../state.js';
@@ -77,4 +79,19 @@ export function untranslatedNote(lang, n) {
     ? html`The app comes with more ${name}: <button type="button" class="btn small" data-act="lang-fill" data-v="${lang}">Update ${name}</button>`
     : 'Translate them on the Languages page.';
   return html`<p class="note info" id="dt-untranslated">${start}${more}</p>`;
+}
+
+/**
+ * A made-up document of a type for previews, in lang (else the language new documents start in,
+ * when the type has text in it): every field filled, numbered as the first of its format.
+ */
+export function previewDocOf(type, issuer, lang = prefLang()) {
+  const meta = typeIn(type, typeHas(type, lang) ? lang : '');
+  const iss = issuer ?? {};
+  const doc = previewDocument(meta, {
+    typeId: type?.id ?? '', day: today(), person: SAMPLE_PERSON, client: S.clients[0] ?? SAMPLE_CLIENT, place: iss.city || SAMPLE_PERSON.city,
+  });
+  doc.language = meta.language;
+  if (meta.numberFormat) doc.number = E.nextDocNumber([], iss, doc.typeId, meta.numberFormat, doc.date);
+  return doc;
 }
