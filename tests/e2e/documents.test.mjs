@@ -270,6 +270,7 @@ test('a final document in a protected folder: an editor without the right to cha
   ws.documents = [{
     id: 'd-final', issuerId: 'iss1', typeId: 'builtin:doc-letter', title: '', number: '', date: '2026-03-02', place: 'Bristol', status: 'final',
     fields: { to: 'Ana Lee\n4 Long Road, Bath', subject: 'Opening hours', signerName: 'Nora Wind' }, body: '<p>We open at nine.</p>',
+    marks: [{ id: 'sig', kind: 'signature', page: 0, x: 380, y: 640, w: 150, h: 50, src: '' }],
     createdAt: '2026-03-02T09:00:00.000Z', updatedAt: '2026-03-02T09:00:00.000Z',
   }];
   const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(ws) } });
@@ -302,6 +303,11 @@ test('a final document in a protected folder: an editor without the right to cha
       assert.deepEqual(await session.execute(`return ['doc-save', 'doc-fmt', 'doc-reset-body', 'doc-del', 'doc-pdf-draft']
         .map((act) => document.querySelector('[data-act="' + act + '"]')?.checkVisibility() ?? null);`),
       [false, false, false, false, true], `${role}: the buttons offered`);
+      // Its signature spot stays where it is: read-only pages, no corner handle, no spot buttons.
+      await until(session, 'return document.querySelector("#doc-sheet .pgw.ro [data-mark]") !== null;', `${role}: the read-only preview`);
+      assert.deepEqual(await session.execute(`return [document.querySelector('#doc-sheet [data-mark-corner]'),
+        ...['doc-mark-add', 'doc-mark-draw', 'doc-mark-image', 'doc-mark-del'].map((act) => document.querySelector('[data-act="' + act + '"]')?.checkVisibility() ?? null)];`),
+      [null, false, false, false, false], `${role}: the spot cannot be changed`);
       await click(session, '[data-act="doc-pdf-draft"]');
       await toastIs(session, 'PDF saved in the Documents folder.');
       assert.deepEqual(docsIn(folder), ['Business letter.pdf'], `${role}: the PDF is saved, again under its own name`);

@@ -75,3 +75,37 @@ export function layoutFaults(pages) {
   });
   return faults;
 }
+
+/**
+ * Where each page draws its images, in points from the page's top left:
+ * [[{x, y, w, h}, …] per page], read from the content streams (the transforms in force at
+ * each "Do" of an image, without rotation).
+ */
+export async function pdfImageBoxes(file) {
+  const { PDFDocument, PDFArray, PDFName, decodePDFRawStream } = await import('pdf-lib');
+  const { readFileSync } = await import('node:fs');
+  const doc = await PDFDocument.load(readFileSync(file));
+  const mul = (m, n) => [m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3], m[2] * n[0] + m[3] * n[2],
+    m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]];
+  return doc.getPages().map((page) => {
+    const h = page.getHeight();
+    const contents = page.node.Contents();
+    const streams = contents instanceof PDFArray ? contents.asArray().map((r) => doc.context.lookup(r)) : [contents];
+    const text = streams.filter(Boolean).map((s) => new TextDecoder('latin1').decode(decodePDFRawStream(s).decode())).join('\n');
+    const xobjects = page.node.Resources()?.lookup(PDFName.of('XObject'));
+    const isImage = (name) => String(xobjects?.lookup(PDFName.of(name))?.dict?.get(PDFName.of('Subtype'))) === '/Image';
+    const boxes = [];
+    const stack = [];
+    let ctm = [1, 0, 0, 1, 0, 0];
+    for (const line of text.split('\n')) {
+      const t = line.trim();
+      if (t === 'q') stack.push(ctm);
+      else if (t === 'Q') ctm = stack.pop() ?? [1, 0, 0, 1, 0, 0];
+      else if (/ cm$/.test(t)) ctm = mul(t.split(/\s+/).slice(0, 6).map(Number), ctm);
+      else if (/^\/\S+ Do$/.test(t) && isImage(t.slice(1, -3))) {
+        boxes.push({ x: ctm[4], y: h - ctm[5] - ctm[3], w: ctm[0], h: ctm[3] });
+      }
+    }
+    return boxes;
+  });
+}

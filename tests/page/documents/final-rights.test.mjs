@@ -8,7 +8,7 @@ import { actionNeed } from '../../../ui/src/index/shell/actions.js';
 import { S } from '../../../ui/src/index/state.js';
 
 const E = globalThis.TarnwickEngine;
-const EDITS = ['doc-save', 'doc-fmt', 'doc-item-add', 'doc-item-del', 'doc-reset-body', 'doc-refresh'];
+const EDITS = ['doc-save', 'doc-fmt', 'doc-item-add', 'doc-item-del', 'doc-reset-body', 'doc-refresh', 'doc-mark-add', 'doc-mark-draw', 'doc-mark-image', 'doc-mark-del'];
 const people = {
   viewer: { canWrite: false, rights: {} },
   editor: { canWrite: true, rights: { editIssued: false } },

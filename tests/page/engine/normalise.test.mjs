@@ -158,6 +158,15 @@ test('normMarks checks signature and stamp spots', () => {
     ['JPEG data URL refused', { src: 'data:image/jpeg;base64,/9j/' }, (m) => m.src, ''],
     ['web address refused', { src: 'https://example.com/s.png' }, (m) => m.src, ''],
     ['PNG of 800000 characters refused', { src: png.slice(0, 22) + 'A'.repeat(800000 - 22) }, (m) => m.src, ''],
+    ['PNG just under 800000 characters kept', { src: png.slice(0, 22) + 'A'.repeat(799999 - 22) }, (m) => m.src.length, 799999],
+    ['PNG with characters outside base64 refused', { src: png + '"><x' }, (m) => m.src, ''],
+    ['library reference of 31 digits refused', { src: media.slice(0, -1) }, (m) => m.src, ''],
+    ['library reference in capitals refused', { src: 'media:' + 'A'.repeat(32) }, (m) => m.src, ''],
+    ['unreadable page is page 0', { page: 'two' }, (m) => m.page, 0],
+    ['unreadable height becomes 50', { h: 'abc' }, (m) => m.h, 50],
+    ['tiny height raised to 8', { h: 3 }, (m) => m.h, 8],
+    ['width over 600 cut', { w: 600.004 }, (m) => m.w, 600],
+    ['stamp keeps its kind', { kind: 'stamp' }, (m) => m.kind, 'stamp'],
     ['id cut to 40', { id: 'i'.repeat(50) }, (m) => m.id.length, 40],
     ['missing id gets one', {}, (m) => m.id.length > 8, true],
   ];
@@ -168,6 +177,8 @@ test('normMarks checks signature and stamp spots', () => {
   const many = Array.from({ length: 25 }, (_, i) => ({ kind: i % 2 ? 'stamp' : 'initials', id: `m${i}` }));
   assert.equal(normMarks([...many, ...many]).length, 20, 'at most 20 spots of known kinds');
   assert.equal(normMarks(many).length, 12, 'other kinds are dropped');
+  const kept = normMarks([...many, ...many, ...many]).map((m) => m.id);
+  assert.deepEqual(kept, [...many, ...many].filter((m) => m.kind === 'stamp').slice(0, 20).map((m) => m.id), 'the first 20 in order');
   assert.deepEqual(normMarks('x'), []);
 });
 

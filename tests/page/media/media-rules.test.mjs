@@ -49,6 +49,7 @@ test('a card says what the image is, who uses it, and the search finds it by any
   const uses = [
     [{ issuers: [{ name: 'Acme' }, {}], invoices: 2 }, 'Used by Acme, an issuer and 2 saved invoices'],
     [{ issuers: [], invoices: 1 }, 'Used by 1 saved invoice'],
+    [{ issuers: [{ name: 'Acme' }], invoices: 0, documents: 3 }, 'Used by Acme and 3 saved documents'],
     [{ issuers: [], invoices: 0, open: true }, 'unsaved changes'],
     [{ issuers: [], invoices: 0 }, 'Not used'],
   ];

@@ -19,10 +19,14 @@ test('every image\'s uses from one pass agree with asking image by image', () =>
     invoices: [{ issuer: { logo: ref(3) } }, { issuer: { logo: ref(3) } }, { issuer: { logo: ref(1) } }, {}],
     idraft: { id: 'c', logo: ref(4) },
     idirty: true,
-    tabs: [{ kind: 'issuer', park: { idirty: true, idraft: { logo: ref(5) } } }, { kind: 'issuer', park: { idirty: false, idraft: { logo: ref(6) } } }],
+    tabs: [{ kind: 'issuer', park: { idirty: true, idraft: { logo: ref(5) } } }, { kind: 'issuer', park: { idirty: false, idraft: { logo: ref(6) } } },
+      { kind: 'doc', park: { ddirty: true, ddraft: { marks: [{ src: ref(9) }] } } }],
+    // A stamp deleted from the library while documents carried it left them printing without it.
+    documents: [{ issuer: { logo: ref(3) }, marks: [{ kind: 'stamp', src: ref(8) }, { kind: 'signature', src: ref(8) }] }, { marks: [{ src: ref(8) }, { src: '' }] }],
+    ddraft: null,
   });
   const all = mediaUsesAll();
-  for (const n of [1, 2, 3, 4, 5, 6, 7]) {
+  for (const n of [1, 2, 3, 4, 5, 6, 7, 8, 9]) {
     const one = mediaUses(id(n));
     const got = all.get(id(n));
     assert.deepEqual({ ...got, issuers: got.issuers.map((i) => i.id) }, { ...one, issuers: one.issuers.map((i) => i.id) }, `image ${n}`);
@@ -30,4 +34,6 @@ test('every image\'s uses from one pass agree with asking image by image', () =>
   assert.deepEqual([1, 3, 4, 6].map((n) => all.get(id(n)).any), [true, true, true, false]);
   assert.deepEqual(all.get(id(1)).issuers.map((i) => i.id), ['a', 'b']);
   assert.equal(all.get(id(3)).invoices, 2);
+  assert.deepEqual([3, 8].map((n) => all.get(id(n)).documents), [1, 2], 'a frozen issuer and spots, each document once');
+  assert.deepEqual([8, 9].map((n) => mediaUses(id(n)).any), [true, true], 'saved documents and an unsaved one in a tab');
 });

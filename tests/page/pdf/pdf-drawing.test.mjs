@@ -46,6 +46,7 @@ const SHAPES = [
   ['a path without a fill is not drawn', { t: 'path', d: 'M0 0L10 0L10 10Z', x: 0, y: 0, k: 1 }, [], [/ m$/m]],
   ['a rect with neither fill nor stroke is not drawn', { t: 'rect', x: 0, y: 0, w: 5, h: 5 }, [], [/ m$/m]],
   ['an image is drawn at its box, from the page top', image('png'), [/^1 0 0 1 10 782 cm$/m, /^30 0 0 40 0 0 cm$/m, /Do$/m], []],
+  ['a contained image keeps its proportion, centred in its box', image('png', { fit: 'contain' }), [/^1 0 0 1 10 787 cm$/m, /^30 0 0 30 0 0 cm$/m, /Do$/m], []],
 ];
 for (const [name, item, present, absent] of SHAPES) {
   test(`shapes: ${name}`, async () => {

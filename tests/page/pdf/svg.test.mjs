@@ -59,6 +59,8 @@ const ITEMS = [
     '<text x="0" y="0" font-size="1" fill="&quot;/&gt;&lt;b x=&quot;" font-family="a&quot;b" xml:space="preserve">&lt;script&gt;x&lt;/script&gt; &amp; &quot;q&quot;</text>'],
   ['image stretched to its box', { t: 'image', x: 1, y: 2, w: 30, h: 20, key: 'img:a', href: 'blob:x?a=1&b="2"' },
     '<image href="blob:x?a=1&amp;b=&quot;2&quot;" x="1" y="2" width="30" height="20" preserveAspectRatio="none"/>'],
+  ['image kept in proportion inside its box', { t: 'image', x: 1, y: 2, w: 30, h: 20, key: 'k', href: 'blob:y', fit: 'contain' },
+    '<image href="blob:y" x="1" y="2" width="30" height="20" preserveAspectRatio="xMidYMid meet"/>'],
   ['path scale is written unrounded', { t: 'path', d: 'M0 0L10 0Z', x: 12.345, y: 6, k: 0.0123456, fill: '#00FF00', a: 0.5 },
     '<path transform="translate(12.35 6) scale(0.0123456)" d="M0 0L10 0Z" fill="#00FF00" opacity="0.5"/>'],
   ['unknown kinds and empty entries are skipped', { t: 'circle', x: 1 }, ''],

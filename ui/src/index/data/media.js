@@ -5,6 +5,7 @@ import { errText, today } from '../rules/helpers.js';
 import {
   MEDIA_MAX, fileTitle, mbText, showWhole, sniffImage, thumbSize, uploadText, useText,
 } from '../rules/media-rules.js';
+import { docMediaIds } from '../rules/mark-rules.js';
 import { E, R } from '../modules.js';
 import { toast } from '../shell/dom.js';
 import { lockedError } from '../shell/lock.js';
@@ -315,36 +316,44 @@ export async function mediaUpload(files, { private: priv = false, tags = [], qui
   return added;
 }
 
-/** The unsaved issuer drafts: the open one and those parked in tabs. */
-function openDrafts() {
-  const drafts = [];
-  if (S.idirty && S.idraft) drafts.push(S.idraft);
-  for (const t of S.tabs ?? []) if (t.kind === 'issuer' && t.park?.idirty && t.park.idraft) drafts.push(t.park.idraft);
-  return drafts;
+/** The images each unsaved draft uses: issuers open or parked in tabs, and documents likewise. */
+function openDraftIds() {
+  const lists = [];
+  if (S.idirty && S.idraft) lists.push(E.mediaRefs(S.idraft));
+  if (S.ddirty && S.ddraft) lists.push(docMediaIds(S.ddraft));
+  for (const t of S.tabs ?? []) {
+    if (t.kind === 'issuer' && t.park?.idirty && t.park.idraft) lists.push(E.mediaRefs(t.park.idraft));
+    if (t.kind === 'doc' && t.park?.ddirty && t.park.ddraft) lists.push(docMediaIds(t.park.ddraft));
+  }
+  return lists;
 }
 
-/** Where an image is used: {issuers, invoices, open, any}. */
+/** Where an image is used: {issuers, invoices, documents, open, any}. */
 export function mediaUses(id) {
   const u = E.mediaUse(id, S.issuers, S.invoices);
-  const open = openDrafts().some((d) => E.mediaRefs(d).includes(id));
-  return { ...u, open, any: u.issuers.length > 0 || u.invoices > 0 || open };
+  // A document's signature or stamp from the library is a use too: deleting it would leave the
+  // document printing without it.
+  const documents = (S.documents ?? []).filter((d) => docMediaIds(d).includes(id)).length;
+  const open = openDraftIds().some((ids) => ids.includes(id));
+  return { ...u, documents, open, any: u.issuers.length > 0 || u.invoices > 0 || documents > 0 || open };
 }
 
 export const mediaUseText = (id) => useText(mediaUses(id));
 
 /**
  * Where every image is used, in one pass over the issuers and invoices (the Media page asks for
- * all of them at once): id → {issuers, invoices, open, any}.
+ * all of them at once): id → {issuers, invoices, documents, open, any}.
  */
 export function mediaUsesAll() {
   const map = new Map();
   const entry = (id) => {
-    if (!map.has(id)) map.set(id, { issuers: [], invoices: 0, open: false, any: true });
+    if (!map.has(id)) map.set(id, { issuers: [], invoices: 0, documents: 0, open: false, any: true });
     return map.get(id);
   };
   for (const iss of S.issuers) for (const id of E.mediaRefs(iss)) entry(id).issuers.push(iss);
   for (const inv of S.invoices) for (const id of E.mediaRefs(inv?.issuer)) entry(id).invoices += 1;
-  for (const d of openDrafts()) for (const id of E.mediaRefs(d)) entry(id).open = true;
-  const none = Object.freeze({ issuers: [], invoices: 0, open: false, any: false });
+  for (const doc of S.documents ?? []) for (const id of docMediaIds(doc)) entry(id).documents += 1;
+  for (const ids of openDraftIds()) for (const id of ids) entry(id).open = true;
+  const none = Object.freeze({ issuers: [], invoices: 0, documents: 0, open: false, any: false });
   return { get: (id) => map.get(id) ?? none };
 }

@@ -84,6 +84,7 @@ export function useText(uses) {
   const names = (uses?.issuers ?? []).map((i) => i?.name || 'an issuer');
   if (names.length) parts.push(names.join(', '));
   if (uses?.invoices > 0) parts.push(countText(uses.invoices, 'saved invoice'));
+  if (uses?.documents > 0) parts.push(countText(uses.documents, 'saved document'));
   if (parts.length) return `Used by ${parts.join(' and ')}`;
   if (uses?.open) return 'unsaved changes';
   return 'Not used';

@@ -9,6 +9,7 @@ import './data-dialog/actions.js';
 import './people/actions.js';
 import './persons/actions.js';
 import './documents/actions.js';
+import './documents/marks.js';
 import './activity/actions.js';
 import './builder/actions.js';
 import './image-editor/actions.js';

@@ -100,8 +100,8 @@ const DRAW = {
   async image(ctx, it) {
     const image = await ctx.images(it.key);
     if (!image) return;
-    const height = fin(it.h);
-    const opts = { x: fin(it.x), y: ctx.h - fin(it.y) - height, width: fin(it.w), height };
+    const box = it.fit === 'contain' ? contained(image, it) : { x: fin(it.x), y: fin(it.y), w: fin(it.w), h: fin(it.h) };
+    const opts = { x: box.x, y: ctx.h - box.y - box.h, width: box.w, height: box.h };
     if (hasOpacity(it.a)) opts.opacity = clamp01(it.a);
     ctx.page.drawImage(image, opts);
   },
@@ -117,6 +117,14 @@ const DRAW = {
 };
 
 const clamp01 = (a) => Math.min(1, Math.max(0, a));
+
+/** The box of a picture kept in its proportion inside the item's box, centred. */
+function contained(image, it) {
+  const [x, y, w, h] = [fin(it.x), fin(it.y), fin(it.w), fin(it.h)];
+  if (!(image.width > 0 && image.height > 0)) return { x, y, w, h };
+  const s = Math.min(w / image.width, h / image.height);
+  return { x: x + (w - image.width * s) / 2, y: y + (h - image.height * s) / 2, w: image.width * s, h: image.height * s };
+}
 
 /** The page's resource name of a font, one per font and page. */
 function fontName(ctx, pdfFont) {

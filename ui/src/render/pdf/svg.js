@@ -37,7 +37,7 @@ const DRAW = {
     return `<text ${attrs}${opacity(it)} xml:space="preserve">${esc(it.s)}</text>`;
   },
   image: (it) =>
-    `<image href="${esc(it.href)}" x="${n(it.x)}" y="${n(it.y)}" width="${n(it.w)}" height="${n(it.h)}" preserveAspectRatio="none"${opacity(it)}/>`,
+    `<image href="${esc(it.href)}" x="${n(it.x)}" y="${n(it.y)}" width="${n(it.w)}" height="${n(it.h)}" preserveAspectRatio="${it.fit === 'contain' ? 'xMidYMid meet' : 'none'}"${opacity(it)}/>`,
   // The scale stays unrounded: a logo's path data is in its own units, often thousands of them.
   path: (it) =>
     `<path transform="translate(${n(it.x)} ${n(it.y)}) scale(${esc(it.k)})" d="${esc(it.d)}" fill="${esc(it.fill)}"${opacity(it)}/>`,

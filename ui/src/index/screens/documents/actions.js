@@ -370,7 +370,7 @@ registerOpeners({
 
 // Changing the open document needs what changing the stored one needs: any write access for a
 // new document or a draft, the right to change final ones once it is final.
-const editNeed = () => (S.view === 'doc' && S.ddraft ? E.documentNeed(storedOf(S.ddraft)) : 'write');
+export const editNeed = () => (S.view === 'doc' && S.ddraft ? E.documentNeed(storedOf(S.ddraft)) : 'write');
 
 const listPdf = (id) => {
   const doc = docOf(id);
