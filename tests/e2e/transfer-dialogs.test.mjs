@@ -1,14 +1,15 @@
 // Moving data with the Data dialog's Export and Import in the real program: a readable copy made
-// in a protected folder comes back whole in an empty folder and adds to a folder with data; every
-// button of the Data dialog does its work; a zip bomb is refused on reading; someone who may not
-// add PDFs is told before the import and gets everything else.
+// in a protected folder comes back whole in an empty folder and adds to a folder with data, and
+// the encrypted workspace replaces a folder without passwords; every button of the Data dialog
+// does its work; a zip bomb is refused on reading; someone who may not add PDFs is told before
+// the import and gets everything else.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { strToU8, zipSync } from 'fflate';
 import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
-import { click, sleep, until } from '../lib/page-actions.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 import { buildZip } from '../page/templates/zip-build.mjs';
 
 const PNG = fs.readFileSync(path.resolve('tests/fixtures/pdf/red-2x2.png'));
@@ -106,12 +107,21 @@ async function exportReadable() {
     const name = /^Exported (.*) to the Exports/.exec(toast)[1];
     assert.match(name, /^Tarnwick readable copy \d{4}-\d\d-\d\d-\d{4}\.zip$/);
     made = { name, bytes: fs.readFileSync(path.join(folder.dataDir, 'Exports', name)) };
+
+    // The whole workspace as stored, the admin's first choice.
+    await openData(session);
+    await click(session, '[data-act="data-export"]');
+    await dialogTitle(session, 'Export');
+    assert.equal(await session.execute('return document.querySelector("input[name=\\"ex-kind\\"]:checked").value;'), 'workspace');
+    await click(session, '#ex-go');
+    const second = /^Exported (.*) to the Exports/.exec(await toastMatch(session, /^Exported Tarnwick workspace .* to the Exports folder beside the data\.$/))[1];
+    made.workspace = { name: second, bytes: fs.readFileSync(path.join(folder.dataDir, 'Exports', second)) };
   });
   return made;
 }
 
-test('a readable export comes back whole in an empty folder, and adds to a folder with data without replacing', { timeout: 400000 }, async (t) => {
-  const { name, bytes } = await exportReadable();
+test('a readable export comes back whole in an empty folder and adds to a folder with data; an encrypted workspace replaces a folder and its people sign in', { timeout: 400000 }, async (t) => {
+  const { name, bytes, workspace: whole } = await exportReadable();
 
   await withApp(t, { folder: makeAppFolder() }, async ({ session, folder }) => {
     await loaded(session);
@@ -144,6 +154,24 @@ test('a readable export comes back whole in an empty folder, and adds to a folde
     assert.equal(lines[0], 'Added 2 issuers, 0 clients, 3 invoices, 1 document, 1 person. 1 you already had stayed as they are.');
     assert.deepEqual(await S(session, '[S.issuers.map((i) => i.name), S.clients.map((c) => c.name), S.invoices.map((i) => i.number)]'),
       [['Cedar Books', 'Northwind Studio', 'Southgate Works'], ['Blue Finch (my own record)'], ['C1-2026', 'N1-2026', 'N2-2026', 'S1-2026']]);
+  });
+
+  // The encrypted workspace replaces a folder without passwords; its own people sign in.
+  await withApp(t, { folder: makeAppFolder({ files: { 'invoices.json': workspace({ issuers: [issuer('iss-x', 'Gone Soon')] }) } }) }, async ({ session, folder }) => {
+    await loaded(session);
+    await chooseImport(session, whole.name, whole.bytes);
+    await dialogTitle(session, 'Import');
+    const said = await dialogText(session);
+    assert.match(said, new RegExp(`${whole.name.replace(/[.]/g, '\\.')} is an encrypted workspace of Ann Admin\\.`));
+    assert.match(said, /This folder has no passwords now\. After the import it is protected like the workspace\./);
+    await click(session, '#im-go');
+    const note = await until(session, 'return document.querySelector("#lk-form[data-mode=\\"signin\\"] .hint")?.textContent;', 'the sign-in card', 30000);
+    assert.match(note, new RegExp(`^Imported ${whole.name.replace(/[.]/g, '\\.')} \\(the previous data is in backups/before-import-[0-9-]+\\)\\. Sign in with a password from that workspace\\.$`));
+    assert.equal(fs.existsSync(path.join(folder.dataDir, 'invoices.json')), false, 'the plain data file went into the copy');
+    await typeInto(session, '#lk-pass', ADMIN_PW);
+    await click(session, '#lk-go');
+    await loaded(session);
+    assert.deepEqual(await S(session, 'S.issuers.map((i) => i.name)'), ['Northwind Studio', 'Southgate Works']);
   });
 });
 
