@@ -4,7 +4,7 @@ import '../shell/setup.mjs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as fflate from 'fflate';
-import { IMPORT_MSG, readImportFile } from '../../../ui/src/index/rules/import-read.js';
+import { IMPORT_MSG, fileSizeProblem, readImportFile } from '../../../ui/src/index/rules/import-read.js';
 import { buildZip } from '../templates/zip-build.mjs';
 import { DATA, OLD_DATA, PDF, PNG, templateZip, u8, zipOf } from './fixtures.mjs';
 
@@ -101,6 +101,10 @@ test('zip bombs are refused from their listing, before anything is inflated', ()
     const { error } = read('bomb.zip', buildZip(entries));
     assert.match(error ?? '', want, row);
   }
+});
+
+test('a file past the largest zip an import takes is not read into memory at all', () => {
+  assert.deepEqual([fileSizeProblem(2048 * MIB), fileSizeProblem(2048 * MIB + 1)], [null, 'The file is larger than 2048 MB, so it was not read.']);
 });
 
 test('large entries the page does not need are listed but not inflated', () => {

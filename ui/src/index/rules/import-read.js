@@ -23,7 +23,11 @@ export const IMPORT_MSG = Object.freeze({
   notExport: 'it is not an Tarnwick export: it has neither invoices.json nor vault.json',
   mediaDamaged: 'The media library in the zip is damaged, so its images were left out.',
   templateLeftOut: (stem, error) => `The template ${stem} was left out: ${error}`,
+  fileTooLarge: `The file is larger than ${IMPORT_LISTED_MAX_BYTES / MIB} MB, so it was not read.`,
 });
+
+/** Why a file of this many bytes is not even read into memory, or null. */
+export const fileSizeProblem = (bytes) => (Number(bytes) > IMPORT_LISTED_MAX_BYTES ? IMPORT_MSG.fileTooLarge : null);
 
 const TEMPLATE_RE = /^templates\/([^/]+)\.zip$/i;
 const PDF_RE = /^((?:invoices|documents))\/([^/]+\.pdf)$/i;

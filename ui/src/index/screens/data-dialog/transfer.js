@@ -11,7 +11,7 @@ import { putInLibrary, saveTemplateFile } from '../../data/template-files.js';
 import { E, libs } from '../../modules.js';
 import { errText } from '../../rules/helpers.js';
 import { html } from '../../rules/html.js';
-import { readImportFile } from '../../rules/import-read.js';
+import { fileSizeProblem, readImportFile } from '../../rules/import-read.js';
 import { TRANSFER_MSG, importedLines, mayAddPdfs, seesAll, stampNow, stoppedLines } from '../../rules/transfer-text.js';
 import { closeDialog, info, openDialog, setHtml, toast } from '../../shell/dom.js';
 import { anyDirty, lockedError, refreshVault, showLock, vaultOn } from '../../shell/lock.js';
@@ -76,7 +76,8 @@ export async function readImport(file) {
   if (!file) return;
   let read;
   try {
-    read = readImportFile(file.name, new Uint8Array(await file.arrayBuffer()), libs().fflate);
+    const tooLarge = fileSizeProblem(file.size);
+    read = tooLarge ? { error: tooLarge } : readImportFile(file.name, new Uint8Array(await file.arrayBuffer()), libs().fflate);
   } catch (e) {
     read = { error: errText(e) };
   }
