@@ -1,8 +1,9 @@
 // Moving data with the Data dialog's Export and Import in the real program: a readable copy made
 // in a protected folder comes back whole in an empty folder and adds to a folder with data, and
 // the encrypted workspace replaces a folder without passwords; every button of the Data dialog
-// does its work; a zip bomb is refused on reading; someone who may not add PDFs is told before
-// the import and gets everything else.
+// does its work; a zip bomb is refused on reading; an import stopped half way shows the refusal
+// and what it had done; someone who may not add PDFs is told before the import and gets
+// everything else.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -175,7 +176,7 @@ test('a readable export comes back whole in an empty folder and adds to a folder
   });
 });
 
-test('every button of the Data dialog does its work; a zip bomb is refused when it is read', { timeout: 200000 }, async (t) => {
+test('every button of the Data dialog does its work; a zip bomb is refused when it is read; an import stopped half way lists what it did', { timeout: 200000 }, async (t) => {
   await withApp(t, { folder: makeAppFolder({ files: { 'invoices.json': SOURCE } }) }, async ({ session, folder, launches }) => {
     await loaded(session);
     // The file choosers are the system's own windows: their inputs note the click instead.
@@ -219,6 +220,22 @@ test('every button of the Data dialog does its work; a zip bomb is refused when 
     await chooseImport(session, 'bomb.zip', bomb);
     await toastMatch(session, /^Could not read bomb\.zip: The zip would unpack to more than 2048 MB, so nothing was unpacked\.$/);
     assert.notEqual(await session.execute('return document.querySelector("dialog[open] h2")?.textContent ?? null;'), 'Import');
+
+    // A PDF the folder refuses stops the import half way: the refusal is shown with what was done.
+    const halfway = zipSync({
+      'invoices.json': strToU8(workspace({ clients: [{ id: 'cl-new', name: 'Gull Cafe' }] })),
+      'templates/harbour.zip': new Uint8Array(templateZip()),
+      'Invoices/..pdf': PDF('nameless'),
+    });
+    await chooseImport(session, 'halfway.zip', halfway);
+    await dialogTitle(session, 'Import');
+    await click(session, '#im-go');
+    await until(session, 'return document.getElementById("im-msg")?.textContent === "Only PDFs are added to the Invoices folder.";', 'the refusal');
+    assert.deepEqual(await session.execute('const l = document.getElementById("im-done"); return l.hidden ? null : [...l.children].map((li) => li.textContent);'),
+      ['Done before it stopped:', 'Added 0 issuers, 1 client, 0 invoices.', '1 template, 0 images and 0 PDFs added.']);
+    assert.equal(await session.execute('return document.getElementById("im-go").disabled;'), false, 'it can be tried again');
+    assert.deepEqual(await S(session, '[S.clients.at(-1).name, S.templates.some((t) => t.id === "harbour")]'), ['Gull Cafe', true]);
+    assert.ok(fs.existsSync(path.join(folder.dataDir, 'templates', 'harbour.zip')));
   });
 });
 
