@@ -109,6 +109,7 @@ test('someone who may not add PDFs: the PDFs are left out and said so, the rest 
 
 test('a stop half way keeps what was done, lists it, and logs nothing', async () => {
   const cases = [
+    ['a page that cannot save starts nothing', 'replace', null, TRANSFER_MSG.cannotSave, [], []],
     ['the copy is refused: nothing else runs', 'replace', { backup: new Error(ONLY_ADMIN) }, ONLY_ADMIN, [['backup', '2026-09-28-1430']], []],
     ['the save fails', 'add', { save: new Error('Could not save the data.') }, 'Could not save the data.', [['save', 'c1 c2']], []],
     ['the second template fails', 'replace', { template: 'two' }, 'Could not write the template.',
@@ -116,8 +117,8 @@ test('a stop half way keeps what was done, lists it, and logs nothing', async ()
       ['A copy of the data from before is in backups/before-import-2026-09-28-1430.', 'Your data was replaced: 1 issuer, 2 clients, 1 invoice.', '1 template, 0 images and 0 PDFs added.']],
   ];
   for (const [row, mode, fail, message, calls, lines] of cases) {
-    const p = page({ fail });
-    const r = await runReadableImport(imp({ templates: [tpl('one'), tpl('two'), tpl('three')] }), how(mode), p.env);
+    const p = page({ fail: fail ?? {} });
+    const r = await runReadableImport(imp({ templates: [tpl('one'), tpl('two'), tpl('three')] }), { ...how(mode), canSave: fail !== null }, p.env);
     assert.equal(r.ok, false, row);
     assert.equal(r.error.message, message, row);
     assert.deepEqual(p.calls, calls, row);

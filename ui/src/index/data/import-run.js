@@ -10,8 +10,9 @@ const errorText = (e) => String(e?.message ?? e);
 /**
  * Runs a readable import.
  * @param {object} imp the import in hand (readImportFile's imp, kind "readable")
- * @param {{mode: 'add'|'replace', stamp: string, pdfsAllowed: boolean}} how pdfsAllowed false
- *   leaves the PDFs out with a problem line (only an admin may add them)
+ * @param {{mode: 'add'|'replace', stamp: string, pdfsAllowed: boolean, canSave: boolean}} how
+ *   pdfsAllowed false leaves the PDFs out with a problem line (only an admin may add them);
+ *   canSave false (the page shows data it cannot save) stops before anything is done
  * @param {object} env
  * @param {() => object} env.current the six collections now
  * @param {(data: object) => void} env.take puts merged collections into the page
@@ -27,8 +28,10 @@ const errorText = (e) => String(e?.message ?? e);
  *   | {ok: false, error: unknown, done: object}>} done: {mode, backup, merge, templates, pdfs,
  *   images, problems}; merge is null until the records were saved
  */
-export async function runReadableImport(imp, { mode, stamp, pdfsAllowed }, env) {
+export async function runReadableImport(imp, { mode, stamp, pdfsAllowed, canSave = true }, env) {
   const done = { mode, backup: '', merge: null, templates: 0, pdfs: 0, images: 0, problems: [...imp.problems] };
+  // Merged records that cannot be saved would be shown as imported and lost on closing.
+  if (!canSave) return { ok: false, error: new Error(TRANSFER_MSG.cannotSave), done };
   try {
     if (mode === 'replace') done.backup = await env.backupNow(stamp);
     const merge = E.mergeData(env.current(), imp.data, mode);

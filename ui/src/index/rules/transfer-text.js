@@ -25,6 +25,7 @@ export const TRANSFER_MSG = Object.freeze({
   couldNotRead: (name, why) => `Could not read ${name}: ${why}${/[.!?]$/.test(why) ? '' : '.'}`,
   pdfsLeftOut: (n) => `Only an admin can add PDFs, so the ${countText(n, 'PDF')} in this file ${n === 1 ? 'is' : 'are'} left out.`,
   stoppedHead: 'Done before it stopped:',
+  cannotSave: 'Changes cannot be saved right now, so nothing was imported.',
   imageLeftOut: (name, why) => `The image ${name} was left out: ${why}${/[.!?]$/.test(why) ? '' : '.'}`,
 });
 

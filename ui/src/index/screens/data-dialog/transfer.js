@@ -143,7 +143,7 @@ const importEnv = () => ({
 
 async function importReadable(imp, stamp, go, msg) {
   const mode = checkedValue('im-mode') === 'replace' ? 'replace' : 'add';
-  const result = await runReadableImport(imp, { mode, stamp, pdfsAllowed: mayAddPdfs(S.vault) }, importEnv());
+  const result = await runReadableImport(imp, { mode, stamp, pdfsAllowed: mayAddPdfs(S.vault), canSave: Boolean(S.local) && !S.memory }, importEnv());
   if (result.ok || result.kept) {
     S.imp = null;
     closeDialog();
