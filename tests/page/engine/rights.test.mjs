@@ -70,7 +70,7 @@ test('the needs table holds 95 acts, split by need as the buttons expect', () =>
   for (const need of Object.values(NEEDS)) byNeed[need] = (byNeed[need] ?? 0) + 1;
   assert.equal(Object.keys(NEEDS).length, 95);
   assert.deepEqual(byNeed, {
-    write: 34, admin: 10, deleteInvoices: 3, sendInvoices: 2, manageClients: 5, manageIssuers: 15,
+    write: 35, admin: 9, deleteInvoices: 3, sendInvoices: 2, manageClients: 5, manageIssuers: 15,
     manageTemplates: 24, manageMedia: 1, exportData: 1,
   });
   for (const need of Object.values(NEEDS)) {
@@ -94,6 +94,7 @@ test('needFor names what a button needs', () => {
     ['document customising is issuer design', ['doc-customise'], 'manageIssuers'],
     ['sample images', ['media-samples'], 'manageMedia'],
     ['export', ['data-export'], 'exportData'],
+    ['a readable import is a change: non-admins may add data', ['data-import'], 'write'],
     ['people management', ['person-del'], 'admin'],
     ['protection', ['data-protect'], 'admin'],
     ['a new person document is a change', ['pers-doc'], 'write'],

@@ -59,8 +59,14 @@ test('a table with one bad entry adds none of its entries, and a need can depend
 });
 
 test('an action no screen has registered yet needs what the catalogue names', () => {
-  assert.equal(ACTIONS['data-export'], undefined);
-  assert.equal(actionNeed('data-export'), 'exportData');
+  // Registered for a moment and taken out again, so the catalogue alone answers.
+  const taken = ACTIONS['data-export'];
+  delete ACTIONS['data-export'];
+  try {
+    assert.equal(actionNeed('data-export'), 'exportData');
+  } finally {
+    if (taken) ACTIONS['data-export'] = taken;
+  }
   assert.equal(actionNeed('st-mode', 'code'), 'manageTemplates');
   assert.equal(actionNeed('__proto__'), '');
 });

@@ -29,6 +29,7 @@ export {
 } from './language.js';
 export { emailFor, mailtoUrl } from './mail.js';
 export { mediaId, mediaRef, mediaRefs, mediaUse } from './media-refs.js';
+export { MERGE_COLLECTIONS, mergeData } from './merge.js';
 export { migrate } from './migrate.js';
 export { calc, fmtNum, money, num, pctText, qtyText, round2 } from './money.js';
 export {

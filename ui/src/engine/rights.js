@@ -79,10 +79,10 @@ const NEEDS_BY_NEED = [
     'client-new', 'client-invoice', 'client-repeat', 'issuer-invoice', 'media-add', 'media-del',
     'media-save', 'media-open-editor', 'media-batch-bg', 'doc-new', 'doc-save', 'doc-dup', 'doc-reset-body',
     'doc-field-new', 'doc-fmt', 'doc-item-add', 'doc-item-del', 'doc-refresh', 'doc-mark-add',
-    'doc-mark-draw', 'doc-mark-image', 'doc-mark-del', 'pers-new', 'pers-doc',
+    'doc-mark-draw', 'doc-mark-image', 'doc-mark-del', 'pers-new', 'pers-doc', 'data-import',
   ]],
   ['admin', [
-    'issuer-new', 'issuer-del', 'extras-install', 'data-import', 'data-protect', 'data-recovery',
+    'issuer-new', 'issuer-del', 'extras-install', 'data-protect', 'data-recovery',
     'person-new', 'person-edit', 'person-reset', 'person-del',
   ]],
   ['deleteInvoices', ['inv-del', 'invoice-del', 'doc-del']],

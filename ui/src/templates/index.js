@@ -6,7 +6,7 @@ export { fill, htmlEsc } from './fill.js';
 export { normPath, TEXT_FILE } from './paths.js';
 export { normMeta, metaJson } from './meta.js';
 export { unpack } from './unpack.js';
-export { readZip, entryNameProblem, MAX_ZIP_ENTRIES, MAX_UNPACKED_BYTES } from './zip-read.js';
+export { readZip, entryNameProblem, MAX_ZIP_ENTRIES, MAX_UNPACKED_BYTES, ZIP_MSG } from './zip-read.js';
 export { scriptFindings } from './script-check.js';
 export { FIELD_TYPES, normFields, normDocMeta, docMetaIn, isDocument } from './doc-meta.js';
 export { bodyHtml, cleanBody, DOC_BODY_CSS } from './doc-body.js';

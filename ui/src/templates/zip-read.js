@@ -33,9 +33,9 @@ const shown = (name) => {
 /** The one sentence for each refusal. */
 export const ZIP_MSG = {
   unreadable: 'This is not a readable zip file.',
-  tooManyEntries: (n) =>
-    `The zip holds ${n} entries, more than the ${MAX_ZIP_ENTRIES} allowed, so nothing was unpacked.`,
-  tooLarge: () => `The zip would unpack to more than ${MAX_UNPACKED_BYTES / MIB} MB, so nothing was unpacked.`,
+  tooManyEntries: (n, max = MAX_ZIP_ENTRIES) =>
+    `The zip holds ${n} entries, more than the ${max} allowed, so nothing was unpacked.`,
+  tooLarge: (max = MAX_UNPACKED_BYTES) => `The zip would unpack to more than ${max / MIB} MB, so nothing was unpacked.`,
   absolute: (name) => `The zip entry "${shown(name)}" has an absolute path, so nothing was unpacked.`,
   drive: (name) => `The zip entry "${shown(name)}" names a drive, so nothing was unpacked.`,
   escapes: (name) => `The zip entry "${shown(name)}" points outside its folder, so nothing was unpacked.`,
@@ -151,9 +151,9 @@ function zip64Fields(d, at, len, entry) {
 const isLink = (external) => ((external >>> 16) & MODE_TYPE_MASK) === MODE_SYMLINK;
 
 /** Reads and checks every central directory record; inflates nothing. */
-function readDirectory(d) {
+function readDirectory(d, { maxEntries, maxBytes }) {
   const { count, offset, size } = readDirectoryEnd(d);
-  if (count > MAX_ZIP_ENTRIES) refuse(ZIP_MSG.tooManyEntries(count));
+  if (count > maxEntries) refuse(ZIP_MSG.tooManyEntries(count, maxEntries));
   const entries = [];
   let total = 0;
   let p = offset;
@@ -177,7 +177,7 @@ function readDirectory(d) {
     if (problem) refuse(problem);
     if (isLink(u32(d, p + 38))) refuse(ZIP_MSG.link(entry.name));
     total += entry.size;
-    if (total > MAX_UNPACKED_BYTES) refuse(ZIP_MSG.tooLarge());
+    if (total > maxBytes) refuse(ZIP_MSG.tooLarge(maxBytes));
     entry.isFolder = entry.name.endsWith('/') || entry.name.endsWith('\\');
     if (!entry.isFolder) {
       if (flags & FLAG_ENCRYPTED) refuse(ZIP_MSG.encrypted(entry.name));
@@ -226,17 +226,21 @@ function inflateEntry(d, entry, Inflate) {
  * @param {Uint8Array|ArrayBuffer|ArrayBufferView} input
  * @param {{Inflate: Function}} zip the fflate module (its streaming Inflate)
  * @param {object} [opts]
- * @param {(names: string[]) => string|null} [opts.check] runs on all entry names once the
- *   directory has passed and before anything is inflated; a sentence refuses the archive
+ * @param {(names: string[], sizes: number[]) => string|null} [opts.check] runs on all entry names
+ *   (and their stated unpacked sizes) once the directory has passed and before anything is
+ *   inflated; a sentence refuses the archive
  * @param {(name: string) => boolean} [opts.want] entries not wanted are listed but not inflated
+ * @param {number} [opts.maxEntries] the entry cap, MAX_ZIP_ENTRIES unless a reader needs more
+ * @param {number} [opts.maxBytes] the cap on the stated unpacked total, MAX_UNPACKED_BYTES unless
+ *   a reader needs more
  * @returns {{entries: {name: string, isFolder: boolean, data: Uint8Array|null}[]} | {error: string}}
  */
-export function readZip(input, zip, { check, want } = {}) {
+export function readZip(input, zip, { check, want, maxEntries = MAX_ZIP_ENTRIES, maxBytes = MAX_UNPACKED_BYTES } = {}) {
   const d = toBytes(input);
   if (!d || !zip || typeof zip.Inflate !== 'function') return { error: ZIP_MSG.unreadable };
   try {
-    const listed = readDirectory(d);
-    const refusal = check ? check(listed.map((e) => e.name)) : null;
+    const listed = readDirectory(d, { maxEntries, maxBytes });
+    const refusal = check ? check(listed.map((e) => e.name), listed.map((e) => e.size)) : null;
     if (refusal) return { error: refusal };
     const entries = listed.map((e) => ({
       name: e.name,

@@ -127,8 +127,11 @@ export function setLanguages(list) {
   E.setPacks(list);
 }
 
-/** Drops what was read from the folder (locking without unsaved work); the built-in designs stay. */
-function forgetWorkspace() {
+/**
+ * Drops what was read from the folder (locking without unsaved work, importing a workspace); the
+ * built-in designs stay.
+ */
+export function forgetWorkspace() {
   for (const c of COLLECTIONS) S[c] = [];
   setLanguages([]);
   S.templates = S.templates.filter((t) => t.stamp === 'builtin');

@@ -117,3 +117,9 @@ export function ask(title, body, ok, danger = false) {
     d.querySelector('[data-ask="yes"]').addEventListener('click', (e) => { e.preventDefault(); answer(true); d.close('ok'); });
   });
 }
+
+/** A message dialog with a title and lines. */
+export function info(title, lines) {
+  openDialog(`<form method="dialog" class="ask"><h2>${esc(title)}</h2>${lines.map((l) => `<p>${esc(l)}</p>`).join('')}`
+    + '<div class="acts"><button type="submit" class="btn primary" value="ok" autofocus>OK</button></div></form>');
+}

@@ -17,6 +17,7 @@ import { KEYS, keepSetting } from '../../data/store.js';
 import { dataDialogMarkup, passwordMarkup, protectMarkup, recoveryMarkup } from './view.js';
 import { onChange, registerActions, registerSubmits } from '../../shell/actions.js';
 import { registerOpeners } from '../../shell/navigate.js';
+import { TRANSFER_ACTIONS, TRANSFER_CHANGES, TRANSFER_SUBMITS } from './transfer.js';
 
 // The recovery key while its dialog shows it; "" otherwise. Never stored anywhere else.
 let rcCode = '';
@@ -187,15 +188,18 @@ registerActions('data-dialog', {
   'lock-now': { need: NO_NEED, run: () => lockNow('button') },
   'lk-mode': { need: NO_NEED, run: ({ v }) => showLock(v) },
   'lk-recovery-in': { need: NO_NEED, run: () => enter(S.vault?.last) },
+  ...TRANSFER_ACTIONS,
 });
 
 registerSubmits({
   protect: () => protectGo(),
   'recovery-ok': () => recoveryOk(),
   'my-password': () => passwordGo(),
+  ...TRANSFER_SUBMITS,
 });
 
 onChange((el) => el.id === 'lock-minutes', (el) => setLockMinutes(el));
+for (const [test, run] of TRANSFER_CHANGES) onChange(test, run);
 
 MENU_HOOKS.lock = (reason) => lockNow(reason);
 

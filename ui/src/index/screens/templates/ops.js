@@ -3,41 +3,18 @@
 // delete_template; the library (S.templates) changes only after the folder took the change.
 import { invoke } from '../../data/bridge.js';
 import { saveError } from '../../data/saving.js';
-import { ask, closeDialog, openDialog, toast } from '../../shell/dom.js';
+import { ask, closeDialog, info, openDialog, toast } from '../../shell/dom.js';
+import { putInLibrary, releaseImages, saveTemplateFile } from '../../data/template-files.js';
 import { errText, today } from '../../rules/helpers.js';
-import { esc, html } from '../../rules/html.js';
-import { E, R, T, libs } from '../../modules.js';
+import { html } from '../../rules/html.js';
+import { E, T, libs } from '../../modules.js';
 import { isDocTpl } from '../../shell/previews.js';
 import { render } from '../../shell/screen.js';
 import { S } from '../../state.js';
 
 const zipLib = () => libs().fflate ?? undefined;
 
-/** A new stamp for a stored entry: "u", the time in base 36 and five random characters. */
-export const userStamp = () => `u${Date.now().toString(36)}${Math.random().toString(36).slice(2, 7)}`;
-
-/** Releases the image URLs the renderer made for an entry. */
-export const releaseImages = (entry) => {
-  try {
-    R.release?.(entry);
-  } catch {
-    // Nothing was made for it.
-  }
-};
-
-/**
- * Replaces the entry with the same id in the library (or adds it), releasing the old one's images.
- * Its new stamp keys its renders, so the other templates' drawings stay cached.
- */
-export function putInLibrary(entry) {
-  const at = S.templates.findIndex((t) => t.id === entry.id);
-  if (at >= 0) {
-    releaseImages(S.templates[at]);
-    S.templates[at] = entry;
-  } else {
-    S.templates.push(entry);
-  }
-}
+export { putInLibrary, releaseImages, saveTemplateFile };
 
 /** The user's packages from the folder; unreadable ones become problem lines and are left out. */
 export async function loadUserTemplates() {
@@ -64,15 +41,6 @@ export async function loadUserTemplates() {
     }
   }
   return out;
-}
-
-/** Stores an entry under its id (a new stamp first); outside the app it lives until the page closes. */
-export async function saveTemplateFile(entry) {
-  entry.stamp = userStamp();
-  const call = invoke();
-  if (!call) return;
-  const bytes = T.pack(entry);
-  await call('save_template', bytes, { headers: { 'x-template-id': entry.id, 'x-day': today() } });
 }
 
 /**
@@ -142,7 +110,7 @@ export async function exportTemplate(id) {
     const bytes = T.pack(entry);
     const call = invoke();
     if (call) {
-      const written = await call('export_file', bytes, { headers: { 'x-file-name': encodeURIComponent(name) } });
+      const written = await call('export_file', bytes, { headers: { 'x-file-name': name } });
       toast(`Exported ${written} to the Templates folder.`);
     } else {
       const a = document.createElement('a');
@@ -154,12 +122,6 @@ export async function exportTemplate(id) {
   } catch (e) {
     toast(`Could not export: ${errText(e)}`);
   }
-}
-
-/** A message dialog with a title and lines. */
-export function info(title, lines) {
-  openDialog(`<form method="dialog" class="ask"><h2>${esc(title)}</h2>${lines.map((l) => `<p>${esc(l)}</p>`).join('')}`
-    + '<div class="acts"><button type="submit" class="btn primary" value="ok" autofocus>OK</button></div></form>');
 }
 
 /** Imports a template zip the person chose; invoice designs and document types alike. */
