@@ -158,20 +158,20 @@ test('a quote and a delivery note from the built-in types: every field, item and
   const made = [];
   await withApp(t, { folder }, async ({ session }) => {
     await loaded(session);
-    for (const [typeId, spec, toast] of [
+    for (const [typeId, plan, toast] of [
       ['builtin:doc-quote', QUOTE, `QUOTE No. Q-1/${YEAR} saved.`],
       ['builtin:doc-delivery', DELIVERY, `DELIVERY NOTE No. DN-1/${YEAR} saved.`],
     ]) {
       await newDoc(session, typeId);
-      await fill(session, spec.fields);
-      await fillItems(session, spec.items);
+      await fill(session, plan.fields);
+      await fillItems(session, plan.items);
       await choose(session, '#d-status', 'final');
       await saveDoc(session, toast);
       await shot(session, typeId.slice(8));
       const pdf = await savePdf(session, folder, docsIn(folder));
       const printed = bare(pdf.text);
-      const sums = await session.execute('return arguments[0].map((n) => TarnwickEngine.money(n, "EUR"));', spec.money ?? []);
-      const missing = [...spec.printed, ...sums, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
+      const sums = await session.execute('return arguments[0].map((n) => TarnwickEngine.money(n, "EUR"));', plan.money ?? []);
+      const missing = [...plan.printed, ...sums, ...(await standardWords(session, typeId))].filter((w) => !printed.includes(bare(w)));
       assert.deepEqual(missing, [], `${pdf.name} prints every field, item and standard word`);
       made.push(pdf.name);
     }

@@ -42,4 +42,4 @@ const SECTIONS = {
   },
 };
 
-for (const [view, spec] of Object.entries(SECTIONS)) registerView(view, section(spec));
+for (const [view, page] of Object.entries(SECTIONS)) registerView(view, section(page));
