@@ -42,11 +42,6 @@ const SECTIONS = {
     empty: ['No document types yet', 'Document types are the forms your documents are made from.'],
     rows: () => S.templates.filter(isDocTpl), name: (t) => t.meta?.name || 'Untitled template',
   },
-  languages: {
-    title: 'Languages',
-    empty: ['Only English so far', 'Invoices and documents print in English until you add a language.'],
-    rows: () => S.languages, name: (p) => p.name || p.code,
-  },
   people: {
     title: 'Users',
     empty: ['No users loaded', 'The people who can sign in to this data folder are listed here.'],
