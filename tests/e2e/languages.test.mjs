@@ -1,0 +1,128 @@
+// Languages in the real program, clicked as a user would: the ready Macedonian pack added, an
+// issuer set to it, and a new invoice that prints in Macedonian (read back with pdftotext); a
+// pack exported to the Templates folder, removed, and imported again from that file; a file
+// that is no language pack refused.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { makeAppFolder, withApp } from '../lib/app.mjs';
+import { click, typeInto, until } from '../lib/page-actions.mjs';
+import { pdfText } from '../lib/pdf.mjs';
+import { WORDS as ENGLISH } from '../../ui/src/engine/english-words.js';
+
+const FIXTURES = path.resolve('tests/fixtures/invoicing');
+const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
+const ARTIFACTS = path.resolve('tests/e2e/artifacts');
+fs.mkdirSync(ARTIFACTS, { recursive: true });
+const MK = JSON.parse(fs.readFileSync(path.resolve('ui/languages/mk.json'), 'utf8'));
+
+const pad = (n) => String(n).padStart(2, '0');
+const now = new Date();
+const TODAY_MK = `${pad(now.getDate())}.${pad(now.getMonth() + 1)}.${now.getFullYear()}`;
+
+const loaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
+const shot = async (session, name) => fs.writeFileSync(path.join(ARTIFACTS, `languages-${name}.png`), await session.screenshot());
+const toastIs = (session, want) => until(session, 'return document.getElementById("toast").textContent === arguments[0];', `the toast "${want}"`, 10000, want);
+const settled = (session) => session.evaluate('() => window.__tarnwickTest.saves.settled()');
+const dataFile = (folder) => JSON.parse(fs.readFileSync(path.join(folder.dataDir, 'invoices.json'), 'utf8'));
+const go = (session, view) => session.execute('location.hash = arguments[0]; return 1;', view);
+const choose = (session, select, value) => click(session, `${select} option[value="${value}"]`);
+
+async function chooseFile(session, file) {
+  await session.waitFor('#lang-import');
+  const input = await session.find('#lang-import');
+  await session.execute('document.getElementById("lang-import").hidden = false; return 1;');
+  await input.type(file);
+}
+
+test('Macedonian added from the ready packs: an issuer set to it prints a new invoice in Macedonian', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'languages');
+    await until(session, 'return document.querySelector("[data-ready=mk]") !== null;', 'the ready Macedonian pack');
+    await shot(session, 'page-before');
+    await click(session, '[data-ready="mk"] [data-act="lang-add"]');
+    await toastIs(session, 'Added Македонски.');
+    await until(session, 'return document.querySelector("[data-lang=mk]")?.innerText.includes("Words 51 of 51");', 'the added card');
+    await shot(session, 'page-added');
+    await settled(session);
+    assert.deepEqual(dataFile(folder).languages.map((p) => p.code), ['mk']);
+
+    await go(session, 'issuers');
+    await click(session, '.icard [data-act="issuer-edit"].btn');
+    await choose(session, '#co-language', 'mk');
+    await click(session, '[data-act="issuer-save"]');
+    await toastIs(session, 'Northwind Studio saved.');
+
+    await click(session, '#new-invoice');
+    await until(session, 'return window.__tarnwickTest.S.view === "edit";', 'the invoice editor');
+    await choose(session, '#f-client', 'cl2');
+    await until(session, 'return window.__tarnwickTest.S.draft?.language === "mk";', 'the issuer\'s language taken');
+    await typeInto(session, '#li-desc-0', 'Изработка на веб-страница');
+    await typeInto(session, '#li-qty-0', '2', { clear: true });
+    await typeInto(session, '#li-rate-0', '300');
+    await until(session, 'return document.querySelector("#sheet svg")?.textContent.includes("Вкупно за плаќање");', 'the preview in Macedonian');
+    await shot(session, 'editor');
+    await click(session, '[data-act="invoice-save"]');
+    await until(session, 'return window.__tarnwickTest.S.dirty === false;', 'the invoice saved');
+    await click(session, '[data-act="invoice-pdf"]');
+    await toastIs(session, 'PDF saved in the Invoices folder.');
+    const year = now.getFullYear();
+    const pdf = pdfText(path.join(folder.dataDir, 'Invoices', `Northwind Studio - Quiet Owl - 2-${year}.pdf`));
+    for (const key of ['invoice', 'billTo', 'invoiceDate', 'dueDate', 'description', 'qty', 'rate', 'amount', 'subtotal', 'tax', 'totalDue']) {
+      assert.ok(pdf.includes(MK.words[key]), `the PDF shows ${key} as ${MK.words[key]}`);
+    }
+    assert.ok(pdf.includes(TODAY_MK), `the date written ${TODAY_MK}`);
+    const english = Object.entries(ENGLISH).filter(([key]) => !['iban', 'swift', 'duns', 'of'].includes(key))
+      .filter(([, word]) => new RegExp(`(^|[^\\p{L}])${word.replace(/[.]/g, '\\.')}([^\\p{L}]|$)`, 'u').test(pdf));
+    assert.deepEqual(english, [], 'no English word left where the pack has one');
+  });
+});
+
+test('a pack exported, removed and imported again from the file; a file that is no pack is refused', async (t) => {
+  const folder = makeAppFolder({
+    files: { 'not-a-pack.json': '{"format": "tarnwick-language", "code": "mk",', 'proto.json': '{"format":"tarnwick-language","code":"sr","name":"Српски","__proto__":{"x":1},"words":{"__proto__":{"x":2},"total":"Укупно"}}' },
+  });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'languages');
+    await click(session, '[data-ready="mk"] [data-act="lang-add"]');
+    await toastIs(session, 'Added Македонски.');
+
+    await click(session, '[data-lang="mk"] [data-act="lang-export"]');
+    await toastIs(session, 'Exported Macedonian (mk).json to the Templates folder.');
+    const exported = path.join(folder.dataDir, 'Templates', 'Macedonian (mk).json');
+    const text = fs.readFileSync(exported, 'utf8');
+    assert.ok(text.endsWith('}\n'));
+    assert.deepEqual(JSON.parse(text), MK);
+
+    await click(session, '[data-lang="mk"] [data-act="lang-del"]');
+    await until(session, 'return document.getElementById("dlg").open && document.querySelector("#dlg h2")?.textContent;', 'the question');
+    assert.equal(await session.execute('return document.querySelector("#dlg h2").textContent;'), 'Remove Македонски?');
+    await click(session, '#dlg [data-ask="yes"]');
+    await toastIs(session, 'Removed Македонски.');
+    await until(session, 'return document.querySelector("[data-lang=mk]") === null && document.querySelector("[data-ready=mk]") !== null;', 'the pack back among the ready ones');
+    await settled(session);
+    assert.deepEqual(dataFile(folder).languages, []);
+
+    await chooseFile(session, path.join(folder.dataDir, 'not-a-pack.json'));
+    await toastIs(session, 'That is not a language file of Tarnwick.');
+    await chooseFile(session, exported);
+    await toastIs(session, 'Added Македонски.');
+    await chooseFile(session, exported);
+    await until(session, 'return document.getElementById("dlg").open && document.querySelector("#dlg h2")?.textContent === "Replace Македонски?";', 'the replace question');
+    await click(session, '#dlg [data-ask="yes"]');
+    await toastIs(session, 'Replaced Македонски.');
+    await chooseFile(session, path.join(folder.dataDir, 'proto.json'));
+    await toastIs(session, 'Added Српски.');
+    await settled(session);
+    const packs = dataFile(folder).languages;
+    assert.deepEqual(packs.map((p) => p.code), ['mk', 'sr']);
+    assert.deepEqual(packs[0], MK);
+    assert.deepEqual(packs[1].words, { total: 'Укупно' });
+    assert.equal(await session.execute('return ({}).x === undefined && Object.prototype.x === undefined;'), true);
+    await shot(session, 'page-imported');
+  });
+});
