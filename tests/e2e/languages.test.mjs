@@ -17,6 +17,7 @@ const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });
 const MK = JSON.parse(fs.readFileSync(path.resolve('ui/languages/mk.json'), 'utf8'));
 
+const BACKSPACE = '\uE003';
 const pad = (n) => String(n).padStart(2, '0');
 const now = new Date();
 const TODAY_MK = `${pad(now.getDate())}.${pad(now.getMonth() + 1)}.${now.getFullYear()}`;
@@ -53,6 +54,8 @@ test('Macedonian added from the ready packs: an issuer set to it prints a new in
     await go(session, 'issuers');
     await click(session, '.icard [data-act="issuer-edit"].btn');
     await choose(session, '#co-language', 'mk');
+    // The issuer's own closing line is its text, not a printed word: it is given in Macedonian here.
+    await typeInto(session, '[data-co="i18n.mk.thanks"]', 'Ви благодариме за соработката!');
     await click(session, '[data-act="issuer-save"]');
     await toastIs(session, 'Northwind Studio saved.');
 
@@ -63,7 +66,7 @@ test('Macedonian added from the ready packs: an issuer set to it prints a new in
     await typeInto(session, '#li-desc-0', 'Изработка на веб-страница');
     await typeInto(session, '#li-qty-0', '2', { clear: true });
     await typeInto(session, '#li-rate-0', '300');
-    await until(session, 'return document.querySelector("#sheet svg")?.textContent.includes("Вкупно за плаќање");', 'the preview in Macedonian');
+    await until(session, 'return document.querySelector("#sheet svg")?.textContent.replace(/\\s+/g, "").includes("Вкупнозаплаќање");', 'the preview in Macedonian');
     await shot(session, 'editor');
     await click(session, '[data-act="invoice-save"]');
     await until(session, 'return window.__tarnwickTest.S.dirty === false;', 'the invoice saved');
@@ -72,11 +75,14 @@ test('Macedonian added from the ready packs: an issuer set to it prints a new in
     const year = now.getFullYear();
     const pdf = pdfText(path.join(folder.dataDir, 'Invoices', `Northwind Studio - Quiet Owl - 2-${year}.pdf`));
     for (const key of ['invoice', 'billTo', 'invoiceDate', 'dueDate', 'description', 'qty', 'rate', 'amount', 'subtotal', 'tax', 'totalDue']) {
-      assert.ok(pdf.includes(MK.words[key]), `the PDF shows ${key} as ${MK.words[key]}`);
+      // Some designs set their labels in capitals.
+      assert.ok(pdf.toLowerCase().includes(MK.words[key].toLowerCase()), `the PDF shows ${key} as ${MK.words[key]}`);
     }
     assert.ok(pdf.includes(TODAY_MK), `the date written ${TODAY_MK}`);
+    assert.ok(pdf.includes('Ви благодариме за соработката!'), 'the issuer\'s closing line in Macedonian');
+    const escape = (word) => word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace('\\{n\\}', '\\d+').replace('\\{N\\}', '\\d+');
     const english = Object.entries(ENGLISH).filter(([key]) => !['iban', 'swift', 'duns', 'of'].includes(key))
-      .filter(([, word]) => new RegExp(`(^|[^\\p{L}])${word.replace(/[.]/g, '\\.')}([^\\p{L}]|$)`, 'u').test(pdf));
+      .filter(([, word]) => new RegExp(`(^|[^\\p{L}])${escape(word)}([^\\p{L}]|$)`, 'iu').test(pdf));
     assert.deepEqual(english, [], 'no English word left where the pack has one');
   });
 });
@@ -124,5 +130,47 @@ test('a pack exported, removed and imported again from the file; a file that is 
     assert.deepEqual(packs[1].words, { total: 'Укупно' });
     assert.equal(await session.execute('return ({}).x === undefined && Object.prototype.x === undefined;'), true);
     await shot(session, 'page-imported');
+  });
+});
+
+test('the translation page: a design\'s text shows in the preview as it is typed, dates follow the choices, and Save keeps it', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'languages');
+    await click(session, '[data-ready="mk"] [data-act="lang-add"]');
+    await toastIs(session, 'Added Македонски.');
+    await click(session, '[data-lang="mk"] [data-act="lang-edit"]');
+    await until(session, 'return document.getElementById("lt-count-words")?.textContent === "51/51";', 'the words tab with every word');
+
+    await click(session, '[data-act="lt-tab"][data-v="designs"]');
+    await click(session, '[data-act="lt-pick"][data-v="builtin:letter"]');
+    const intro = '[data-lt="templates.builtin:letter.settings.intro.default"]';
+    await until(session, 'return document.querySelector("#lt-sheet svg")?.textContent.replace(/\\s+/g, "").includes("Виблагодаримезанарачката");', 'the letter in Macedonian');
+    await typeInto(session, intro, 'Почитувани, Ви ја доставуваме фактурата.', { clear: true });
+    await until(session, 'return document.querySelector("#lt-sheet svg")?.textContent.replace(/\\s+/g, "").includes("Вијадоставувамефактурата");', 'the preview with the typed text');
+    await until(session, 'return !document.getElementById("dirty-flag").hidden;', 'the unsaved flag');
+    await shot(session, 'translation-designs');
+
+    await click(session, '[data-act="lt-tab"][data-v="dates"]');
+    await choose(session, '[data-lt="date.style"]', 'long');
+    await until(session, 'return document.getElementById("lt-example")?.textContent === "28 септември 2026";', 'the long example');
+    await session.execute('const el = document.querySelector(arguments[0]); el.focus(); el.select(); return 1;', '[data-lt="date.months.0"]');
+    await (await session.find('[data-lt="date.months.0"]')).type(BACKSPACE);
+    await until(session, 'return document.getElementById("lt-example")?.textContent === "28.09.2026";', 'numbers again without all twelve months');
+    await typeInto(session, '[data-lt="date.months.0"]', 'јануари');
+    await until(session, 'return document.getElementById("lt-example")?.textContent === "28 септември 2026";', 'the long example again');
+
+    await click(session, '[data-act="lt-save"]');
+    await toastIs(session, 'Saved Македонски.');
+    await until(session, 'return document.getElementById("dirty-flag").hidden;', 'the flag cleared');
+    await settled(session);
+    const saved = dataFile(folder).languages[0];
+    assert.equal(saved.templates['builtin:letter'].settings.intro.default, 'Почитувани, Ви ја доставуваме фактурата.');
+    assert.equal(saved.date.style, 'long');
+
+    await click(session, '[data-act="lt-close"]:not(#dirty-discard)');
+    await until(session, 'return window.__tarnwickTest.S.view === "languages" && window.__tarnwickTest.S.ldraft === null;', 'the Languages page');
+    assert.match(await session.execute('return document.querySelector("[data-lang=mk]").innerText;'), /dates like 28 септември 2026/);
   });
 });

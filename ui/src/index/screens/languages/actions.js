@@ -28,18 +28,24 @@ export const CANNOT_SAVE = 'This translation can not be saved.';
 const byCode = (a, b) => (a.code < b.code ? -1 : a.code > b.code ? 1 : 0);
 const packOf = (code) => S.languages.find((p) => p.code === code) ?? null;
 
+// Whether the engine translates with a draft rather than the saved packs.
+let draftInForce = false;
+
 /** Puts the translation draft in force for previews, in place of its saved pack. */
 export function liveDraft() {
   const d = S.ldraft;
   if (!d) return;
   E.setPacks([...S.languages.filter((p) => p.code !== d.code), d]);
   renderCache.clear();
+  draftInForce = true;
 }
 
 /** Puts the saved packs back in force. */
 function savedInForce() {
+  if (!draftInForce) return;
   E.setPacks(S.languages);
   renderCache.clear();
+  draftInForce = false;
 }
 
 /**
@@ -95,7 +101,7 @@ export async function exportLanguage(code) {
   try {
     const call = invoke();
     if (call) {
-      const written = await call('export_file', bytes, { headers: { 'x-file-name': encodeURIComponent(name) } });
+      const written = await call('export_file', bytes, { headers: { 'x-file-name': name } });
       toast(`Exported ${written} to the Templates folder.`);
     } else {
       const a = document.createElement('a');

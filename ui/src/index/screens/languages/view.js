@@ -59,11 +59,11 @@ export function viewLanguages() {
   const added = new Set(S.languages.map((p) => p.code));
   const ready = S.readyPacks.filter((p) => !added.has(p.code));
   return html`${notes()}${head}${missingBlock()}
-    <h2 class="section-head">Added <span class="count">${S.languages.length + 1}</span></h2>
+    <h2 class="lsec">Added <span class="count">${S.languages.length + 1}</span></h2>
     <div class="lcards" id="lang-added">
       <div class="card lcard" data-lang="en"><h3>English</h3><p class="hint">Built in</p><p>Every printed word, dates like ${E.fmtDate(EXAMPLE_DAY)}</p></div>
       ${S.languages.map(packCard)}</div>
-    ${ready.length > 0 && html`<h2 class="section-head">Ready to add</h2>
+    ${ready.length > 0 && html`<h2 class="lsec">Ready to add</h2>
       <p class="hint">Come with the app: the printed words, dates and the built-in document types, translated.</p>
       <div class="lcards" id="lang-ready">${ready.map(readyCard)}</div>`}
     <p class="hint">A language file (.json) holds the words, dates and document text of one language. Export one to share it; import one someone made.</p>`;
@@ -102,7 +102,7 @@ function row(en, path, opts = {}) {
   const value = ltRead(S.ldraft, path);
   const id = `lt-${path.replace(/[^\w-]/g, '_')}`;
   const input = opts.long
-    ? html`<textarea id="${id}" data-lt="${path}" rows="3" aria-label="${en}">${value}</textarea>`
+    ? html`<textarea id="${id}" data-lt="${path}" rows="4" aria-label="${en}">${value}</textarea>`
     : html`<input id="${id}" data-lt="${path}" value="${value}" aria-label="${en}"${attr('placeholder', opts.placeholder)}>`;
   return html`<tr class="${value ? '' : 'lt-miss'}"><td>${en}${opts.note && html`<small class="hint">${opts.note}</small>`}</td><td>${input}</td></tr>`;
 }
@@ -113,6 +113,7 @@ function wordsTab() {
   return table(Object.entries(E.WORDS).map(([key, en]) => row(en, `words.${key}`, { note: key })));
 }
 
+const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
 const ORDERS = [['dmy', 'day month year'], ['mdy', 'month day year'], ['ymd', 'year month day']];
 const SEPS = ['.', '/', '-', ' ', '. '];
 const sepLabel = (s) => (s === ' ' ? 'space' : s === '. ' ? '". " (point and space)' : `"${s}"`);
@@ -120,7 +121,6 @@ const sepLabel = (s) => (s === ' ' ? 'space' : s === '. ' ? '". " (point and spa
 function datesTab() {
   const date = S.ldraft.date ?? {};
   const select = (path, options, current, label) => html`<label>${label}<select data-lt="${path}">${options.map(([v, l]) => html`<option value="${v}"${attr('selected', v === current)}>${l}</option>`)}</select></label>`;
-  const months = E.MONTHS ?? [];
   return html`<div class="grid3">
       ${select('date.order', ORDERS, date.order ?? 'dmy', 'Order')}
       ${select('date.sep', SEPS.map((s) => [s, sepLabel(s)]), date.sep ?? '.', 'Between them')}
@@ -128,7 +128,7 @@ function datesTab() {
     </div>
     <p>Example: <b id="lt-example">${exampleDate(E.normPack(S.ldraft) ?? S.ldraft)}</b></p>
     <p class="hint">All twelve months are needed for dates with the month's name.</p>
-    ${table(months.map((m, i) => row(m, `date.months.${i}`)))}`;
+    ${table(MONTH_NAMES.map((m, i) => row(m, `date.months.${i}`)))}`;
 }
 
 function templateList(list, pick) {
@@ -227,7 +227,8 @@ function previewIssuer(tplId) {
 function previewInvoice(iss, d) {
   const inv = sampleFor(S, iss, true, today());
   const s = d.sample ?? {};
-  const client = { ...inv.client, ...(s.client ?? {}) };
+  // The made-up client's English country would be the one foreign line of a translated sample.
+  const client = s.client && Object.keys(s.client).length ? { ...inv.client, ...s.client, country: '' } : inv.client;
   const items = inv.items.map((it, i) => ({ ...it, desc: s.items?.[i] || it.desc }));
   return { ...inv, client, items, language: d.code };
 }

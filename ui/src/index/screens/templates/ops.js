@@ -142,7 +142,7 @@ export async function exportTemplate(id) {
     const bytes = T.pack(entry);
     const call = invoke();
     if (call) {
-      const written = await call('export_file', bytes, { headers: { 'x-file-name': encodeURIComponent(name) } });
+      const written = await call('export_file', bytes, { headers: { 'x-file-name': name } });
       toast(`Exported ${written} to the Templates folder.`);
     } else {
       const a = document.createElement('a');
