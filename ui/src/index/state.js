@@ -72,6 +72,7 @@ export function newState() {
     itab: 'details',
     tfilter: 'all',
     tq: '',
+    dtq: '', // the Document types page's search
     media: null,
     mq: '',
     mfilter: 'all',

@@ -9,6 +9,7 @@ import { COLOURS, PAGE, cleanPage } from '../model/page.js';
 import { isOwnClass } from '../model/parts.js';
 import { VARIANTS, lookClass, lookOptions } from '../model/variants.js';
 import { field, h } from './dom.js';
+import { fieldsTab } from './fields-tab.js';
 
 const NOTHING_SELECTED =
   'Click a block on the page to change it. Click a part of it, such as its title, to style just that part. Click the empty page for the template\'s settings.';
@@ -228,13 +229,15 @@ function cssTab(ctx) {
   return [area, count, ...problems.map((p) => h('p', { class: 'tb-hint' }, `Line ${p.line}: ${p.message}`))];
 }
 
-/** The Template pane: Page and CSS. */
+/** The Template pane: Fields (document types), Page and CSS. */
 export function templatePane(ctx) {
-  const tab = ctx.view.templateTab;
+  const names = ctx.mode === 'document' ? ['Fields', 'Page', 'CSS'] : ['Page', 'CSS'];
+  const tab = names.includes(ctx.view.templateTab) ? ctx.view.templateTab : names[0];
+  const body = { Fields: fieldsTab, Page: pageTab, CSS: cssTab }[tab](ctx);
   return [
     h('p', { class: 'tb-hint' }, NOTHING_SELECTED),
-    tabs(['Page', 'CSS'], tab, (t) => { ctx.view.templateTab = t; ctx.redraw(); }),
-    h('div', { class: 'tb-tabbody' }, tab === 'Page' ? pageTab(ctx) : cssTab(ctx)),
+    tabs(names, tab, (t) => { ctx.view.templateTab = t; ctx.redraw(); }),
+    h('div', { class: 'tb-tabbody' }, body),
   ];
 }
 

@@ -14,4 +14,5 @@ import './image-editor/actions.js';
 import './media/actions.js';
 import './extras/actions.js';
 import './templates/actions.js';
+import './doctypes/actions.js';
 import './languages/actions.js';
