@@ -18,9 +18,16 @@ const CYRILLIC = /[\u0400-\u04FF]/;
 // Written the same way in Macedonian: the international payment codes.
 const SAME_AS_ENGLISH = new Set(['iban', 'swift', 'duns']);
 
-const designs = fs.readdirSync(path.join(root, 'ui/templates'), { withFileTypes: true })
-  .filter((e) => e.isDirectory())
-  .map((e) => ({ id: `builtin:${e.name}`, meta: readJson('ui/templates', e.name, 'template.json') }));
+const { docTypePackages } = await import('../../../tools/builder-doctypes.mjs');
+
+// The hand-written designs and the document types the build makes; the designs' block-made twins
+// share their hand-written twin's text.
+const designs = [
+  ...fs.readdirSync(path.join(root, 'ui/templates'), { withFileTypes: true })
+    .filter((e) => e.isDirectory())
+    .map((e) => ({ id: `builtin:${e.name}`, meta: readJson('ui/templates', e.name, 'template.json') })),
+  ...docTypePackages().map((p) => ({ id: p.id, meta: JSON.parse(p.files['template.json']) })),
+];
 
 test('the ready packs list names the Macedonian pack, and it reads back unchanged', () => {
   assert.deepEqual(readJson('ui/languages/index.json'), { languages: [{ code: 'mk', file: 'mk.json' }] });
@@ -61,8 +68,9 @@ test('every own word and text default of the built-in templates is translated', 
     }
     const doc = meta.kind === 'document' ? meta.document ?? {} : null;
     if (!doc) continue;
-    for (const key of ['name', 'title', 'description', 'body']) {
-      if (!CYRILLIC.test(t[key] ?? '')) missing.push(`${id} ${key}`);
+    const english = { name: meta.name, title: doc.title, description: meta.description, body: doc.body };
+    for (const [key, en] of Object.entries(english)) {
+      if (en && !CYRILLIC.test(t[key] ?? '')) missing.push(`${id} ${key}`);
     }
     if (doc.numberFormat && !t.numberFormat) missing.push(`${id} numberFormat`);
     for (const f of doc.fields ?? []) {
@@ -78,7 +86,24 @@ test('every own word and text default of the built-in templates is translated', 
   assert.deepEqual(missing, []);
 });
 
-test('the pack names only templates that come with the app', () => {
+test('the pack names only templates that come with the app, and covers the nine document types', () => {
   const ids = new Set(designs.map((d) => d.id));
   assert.deepEqual(Object.keys(mk.templates).filter((id) => !ids.has(id)), []);
+  assert.equal(designs.filter((d) => d.meta.kind === 'document').length, 9);
+});
+
+test('translated standard texts keep every placeholder of the English ones, and choices keep their count', () => {
+  const placeholders = (text) => [...String(text ?? '').matchAll(/\{\{[^}]+\}\}/g)].map((m) => m[0]).sort();
+  const differ = [];
+  for (const { id, meta } of designs.filter((d) => d.meta.kind === 'document')) {
+    const t = mk.templates[id];
+    if (JSON.stringify(placeholders(t.body)) !== JSON.stringify(placeholders(meta.document.body))) differ.push(`${id} body`);
+    const numbered = (f) => (f.match(/\{n\}|\{yyyy\}/g) ?? []).sort().join();
+    if (meta.document.numberFormat && numbered(t.numberFormat) !== numbered(meta.document.numberFormat)) differ.push(`${id} numberFormat`);
+    for (const f of meta.document.fields) {
+      const tf = t.fields?.[f.id];
+      if (f.options && tf?.default && !tf.options.includes(tf.default)) differ.push(`${id} field ${f.id}: the default is no choice`);
+    }
+  }
+  assert.deepEqual(differ, []);
 });

@@ -6,7 +6,7 @@ import {
   EXAMPLE_DAY, ltRead, missingLangs, missingNote, packUpdate, plural, readyOf, usedBy, wordCount,
 } from '../../rules/language-rules.js';
 import { today } from '../../rules/helpers.js';
-import { sampleFor } from '../../rules/samples.js';
+import { SAMPLE_CLIENT, sampleFor } from '../../rules/samples.js';
 import { isDocTpl, showRender } from '../../shell/previews.js';
 import { sortedIssuers } from '../../shell/scope.js';
 import { S } from '../../state.js';
@@ -233,7 +233,33 @@ function previewInvoice(iss, d) {
   return { ...inv, client, items, language: d.code };
 }
 
-/** Draws the picked design with the draft in force; document types draw through the documents screen when it is there. */
+const SAMPLE_PERSON = { name: 'Alex Morgan', position: 'Project manager', idNo: '0101990123456', street: '12 Market Street', postalCode: '1000', city: 'City' };
+const SAMPLE_ITEMS = ['Consulting and development', 'Hosting and maintenance'];
+
+/** A made-up document of a type in the draft's language, its people and items from the pack's sample data. */
+export function previewDocument(t, d, day) {
+  const doc = t.meta?.document ?? {};
+  const s = d.sample ?? {};
+  const person = { ...SAMPLE_PERSON, ...(s.person ?? {}) };
+  const client = s.client && Object.keys(s.client).length ? s.client : SAMPLE_CLIENT;
+  const fields = {};
+  for (const f of doc.fields ?? []) {
+    if (f.type === 'person') fields[f.id] = { snap: person };
+    else if (f.type === 'client') fields[f.id] = { snap: { ...client, country: '' } };
+    else if (f.type === 'date') fields[f.id] = day;
+    else if (f.type === 'amount') fields[f.id] = 1250;
+  }
+  const items = (s.items?.length ? s.items : SAMPLE_ITEMS).slice(0, 2)
+    .map((desc, i) => ({ desc, qty: i ? 1 : 10, rate: i ? 250 : 100, amount: i ? 250 : 1000 }));
+  const format = E.packTemplate(d.code, t.id)?.numberFormat || doc.numberFormat || '';
+  const number = format.replace('{n}', '1').replace('{yyyy}', day.slice(0, 4)).replace('{yy}', day.slice(2, 4)).replace('{mm}', day.slice(5, 7));
+  return {
+    typeId: t.id, language: d.code, date: day, place: person.city, number, fields, currency: 'EUR', taxRate: 0,
+    ...(doc.items && { items }),
+  };
+}
+
+/** Draws the picked design or document type with made-up data, the draft in force. */
 export function afterLanguage() {
   const d = S.ldraft;
   if (!d || S.view !== 'language') return;
@@ -242,11 +268,8 @@ export function afterLanguage() {
   const list = S.ltab === 'docs' ? docTypes() : translatableDesigns();
   const t = pickedOf(list);
   if (!t) return;
-  if (isDocTpl(t)) {
-    el.innerHTML = '';
-    return;
-  }
   const iss = previewIssuer(t.id);
-  showRender(el, previewInvoice(iss, d), iss, `${t.meta?.name || 'Design'} in ${d.name}`, { tpl: t, keepOnError: true });
+  const record = isDocTpl(t) ? previewDocument(t, d, today()) : previewInvoice(iss, d);
+  showRender(el, record, iss, `${t.meta?.name || 'Design'} in ${d.name}`, { tpl: t, keepOnError: true });
 }
 
