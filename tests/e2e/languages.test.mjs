@@ -174,3 +174,26 @@ test('the translation page: a design\'s text shows in the preview as it is typed
     assert.match(await session.execute('return document.querySelector("[data-lang=mk]").innerText;'), /dates like 28 септември 2026/);
   });
 });
+
+test('an older Macedonian pack is brought up to date keeping its own words; a language without a pack is named', async (t) => {
+  const data = JSON.parse(fixture('one-issuer-one-invoice.json'));
+  data.invoices[0].language = 'de';
+  data.languages = [{ format: 'tarnwick-language', code: 'mk', name: 'Македонски', english: 'Macedonian', words: { total: 'Севкупно' } }];
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(data) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'languages');
+    const note = await until(session, 'return document.getElementById("lang-missing")?.innerText;', 'the missing-language note');
+    assert.match(note, /Your data uses de, which is not added here: it prints with English words and dates until it is\./);
+    assert.equal(await session.execute('return document.querySelectorAll("#lang-missing [data-act]").length;'), 0, 'no ready German pack to add');
+    await click(session, '[data-lang="mk"] [data-act="lang-fill"]');
+    await toastIs(session, 'Updated Македонски.');
+    await until(session, 'return document.querySelector("[data-lang=mk] [data-act=lang-fill]") === null;', 'nothing left to update');
+    await settled(session);
+    const pack = dataFile(folder).languages[0];
+    assert.equal(pack.words.total, 'Севкупно', 'its own word stays');
+    assert.equal(pack.words.tax, 'ДДВ');
+    assert.equal(pack.templates['builtin:doc-quote'].title, 'ПОНУДА');
+    assert.deepEqual(pack.date, MK.date);
+  });
+});
