@@ -130,6 +130,18 @@ test('a pack exported, removed and imported again from the file; a file that is 
     assert.deepEqual(packs[1].words, { total: 'Укупно' });
     assert.equal(await session.execute('return ({}).x === undefined && Object.prototype.x === undefined;'), true);
     await shot(session, 'page-imported');
+
+    await click(session, '[data-act="lang-new"]');
+    await typeInto(session, '#ln-name', 'Português');
+    await typeInto(session, '#ln-english', 'Portuguese (Brazil)');
+    await typeInto(session, '#ln-code', 'PT');
+    await click(session, '#lang-new-form button[value="ok"]');
+    await until(session, 'return document.getElementById("ln-msg")?.textContent === "The code is two or three small letters, e.g. de.";', 'the code message');
+    await shot(session, 'new-language');
+    await typeInto(session, '#ln-code', 'pt-BR', { clear: true });
+    await click(session, '#lang-new-form button[value="ok"]');
+    await toastIs(session, 'Added Português.');
+    await until(session, 'return window.__tarnwickTest.S.view === "language" && document.getElementById("lt-count-words")?.textContent === "0/51";', 'its translation page');
   });
 });
 
