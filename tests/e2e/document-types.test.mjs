@@ -37,6 +37,9 @@ test('the built-in types are listed by group and found by the search; a new type
       'money: Delivery note, Payment reminder, Quote, Receipt',
     ];
     await expectSoon(() => sections(session), ALL, 'the nine types in their groups', 15000);
+    // Every card shows the first page of a made-up document of its type.
+    await until(session, 'return [...document.querySelectorAll(".dtcard .tthumb")].every((el) => el.querySelector("svg"));', 'every card\'s thumbnail', 60000);
+    assert.equal(await session.execute('return document.querySelectorAll(".dtcard .tthumb .note").length;'), 0, 'no thumbnail with errors');
     await shot(session, 'doctypes');
 
     // [query, sections shown]
@@ -47,11 +50,11 @@ test('the built-in types are listed by group and found by the search; a new type
       ['no such type', []],
     ];
     for (const [q, want] of searches) {
-      await typeInto(session, '#dt-q', q, { clear: true });
+      await typeInto(session, '#tpl-q', q, { clear: true });
       await expectSoon(() => sections(session), want, `searching "${q}"`, 10000);
     }
     await until(session, 'return document.querySelector(".card.empty")?.textContent.includes(\'No document types match "no such type"\');', 'the no-match card');
-    await click(session, '[data-act="doctype-search-clear"]');
+    await click(session, '[data-act="tpl-search-clear"]');
     await expectSoon(() => sections(session), ALL, 'all types again after clearing');
 
     // A new type: the builder opens in document mode on its Fields tab.
@@ -73,6 +76,10 @@ test('the built-in types are listed by group and found by the search; a new type
     await session.execute(`const s = document.querySelector('.tbuild .tb-fieldbox[data-field-id="field"] select[data-field="type"]'); s.value = 'date';
       s.dispatchEvent(new Event('change')); return 1;`);
     await until(session, 'return document.querySelector(".tbuild .tb-fieldbox[data-field-id=employedSince] select[data-field=type]")?.value === "date";', 'the date kind');
+    // "+ Field" puts the new field into the standard text as a chip.
+    await session.execute(`const s = document.querySelector('.tbuild select[data-body="field"]'); s.value = 'fields.employedSince';
+      s.dispatchEvent(new Event('change')); return 1;`);
+    await until(session, 'return document.querySelector(".tbuild .bodyed-area .fchip[data-ph=\'fields.employedSince\']")?.textContent === "Employed since";', 'the chip in the text');
     // Items bring their tiles.
     await click(session, '.tbuild [data-doc="items"]');
     await until(session, `return [...document.querySelectorAll('.tbuild .tb-tile')].some((t) => t.dataset.block === 'Items');`, 'the Items tile');
@@ -86,6 +93,7 @@ test('the built-in types are listed by group and found by the search; a new type
     assert.equal(saved.kind, 'document');
     assert.deepEqual(saved.document.fields.map((f) => `${f.id}:${f.type}`), ['recipient:client', 'employedSince:date']);
     assert.deepEqual([saved.document.type, saved.document.title, saved.document.items], ['Staff letter', 'DOCUMENT', true]);
+    assert.match(saved.document.body, /^<p>Write the standard text here\.\s*\{\{fields\.employedSince\}\}/, 'the chip stored as its placeholder');
     const zip = unzipSync(fs.readFileSync(path.join(folder.dataDir, 'templates', `${saved.id}.zip`)));
     assert.deepEqual(Object.keys(zip).sort(), ['builder.json', 'custom.css', 'document.html', 'style.css', 'template.json']);
     assert.equal(JSON.parse(strFromU8(zip['template.json'])).document.fields[1].id, 'employedSince');

@@ -72,7 +72,6 @@ export function newState() {
     itab: 'details',
     tfilter: 'all',
     tq: '',
-    dtq: '', // the Document types page's search
     media: null,
     mq: '',
     mfilter: 'all',

@@ -94,6 +94,10 @@ export const NEW_DOC = Object.freeze({
   body: '<p>Write the standard text here.</p>',
 });
 
+/** The made-up person and client of document type previews. */
+export const SAMPLE_PERSON = Object.freeze({ name: 'Alex Morgan', position: 'Project manager', idNo: '0123456', street: '14 Elm Street', postalCode: 'AB1 2CD', city: 'Springfield' });
+export const SAMPLE_CLIENT = Object.freeze({ name: 'Harbour Supplies Ltd', street: '2 Quay Road', postalCode: 'ZX9 8YW', city: 'Port Town' });
+
 /**
  * A made-up document of a type for the builder's preview: every field filled after its kind
  * (the given person and client for person and client fields), two item lines for types with items.

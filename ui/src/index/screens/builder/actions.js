@@ -7,7 +7,7 @@ import { command } from '../../data/bridge.js';
 import { logEvent, saveError } from '../../data/saving.js';
 import { errText, today } from '../../rules/helpers.js';
 import {
-  CHANGED_BODY, NEW_DOC, changedOutside, changedQuestion, copyName, pageOfMeta, previewDocument, resultFiles, resultMeta,
+  CHANGED_BODY, NEW_DOC, SAMPLE_CLIENT, SAMPLE_PERSON, changedOutside, changedQuestion, copyName, pageOfMeta, previewDocument, resultFiles, resultMeta,
 } from '../../rules/builder-rules.js';
 import { sampleFor } from '../../rules/samples.js';
 import { E, T, libs } from '../../modules.js';
@@ -109,10 +109,6 @@ async function storePackage(id, files) {
   await command('save_template', zip, { headers: { 'x-template-id': id, 'x-day': today() } });
   return zip;
 }
-
-// The made-up person and client of the document type preview.
-const SAMPLE_PERSON = { name: 'Alex Morgan', position: 'Project manager', idNo: '0123456', street: '14 Elm Street', postalCode: 'AB1 2CD', city: 'Springfield' };
-const SAMPLE_CLIENT = { name: 'Harbour Supplies Ltd', street: '2 Quay Road', postalCode: 'ZX9 8YW', city: 'Port Town' };
 
 /**
  * The preview data of a document type with the given (edited) meta: the real document of the tab

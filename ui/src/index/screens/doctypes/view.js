@@ -1,7 +1,11 @@
 // The Document types page: the library's document types in sections (your own, then the built-in
 // ones by group), a search, the language they are shown in, and a card per type.
+import { E } from '../../modules.js';
 import { html } from '../../rules/html.js';
+import { SAMPLE_CLIENT, SAMPLE_PERSON, previewDocument } from '../../rules/builder-rules.js';
 import { docTypeSections } from '../../rules/doc-types.js';
+import { today } from '../../rules/helpers.js';
+import { showRender } from '../../shell/previews.js';
 import { tplFacts, tplUsed } from '../../rules/template-library.js';
 import { docTypes, langPick, prefLang, typeHas, typeIn, untranslatedNote } from '../../shell/doc-types.js';
 import { S } from '../../state.js';
@@ -9,6 +13,8 @@ import { emptyCard, icon, loadingCard, notes } from '../../shell/view-parts.js';
 
 const INTRO = 'A document type is the form a document is made from: its fields, its standard text and its layout. '
   + 'Built-in types stay as they are: Edit in builder opens a copy of your own.';
+
+const thumbId = (t) => `tplthumb-${t.id.replace(/[^\w-]/g, '_')}`;
 
 /** The issuers that use a type: those with documents made from it. */
 export const typeUsers = (t) => {
@@ -26,6 +32,7 @@ function typeCard(t, lang) {
     html`<button type="button" class="btn small ${cls}" data-act="${act}" data-id="${t.id}" ${title ? html`title="${title}"` : ''}>${label}</button>`;
   const fields = shown.fields.map((f) => f.label).join(', ');
   return html`<div class="tcard dtcard" data-tpl="${t.id}">
+    <button type="button" class="tthumb" id="${thumbId(t)}" data-act="pv-open" data-id="${t.id}" aria-label="Preview ${name}"></button>
     <h3 title="${name}">${name}</h3>
     <div class="hint">${tplFacts(t)}</div>
     <p class="desc" title="${desc}">${desc}</p>
@@ -50,21 +57,44 @@ export function viewDocTypes() {
   if (!S.loaded) return html`${notes()}${head}${loadingCard()}`;
   const lang = prefLang();
   const types = docTypes();
-  const { words, sections } = docTypeSections(types, S.dtq, { users: typeUsers, shown: (t) => typeIn(t, typeHas(t, lang) ? lang : '') });
+  const { words, sections } = docTypeSections(types, S.tq, { users: typeUsers, shown: (t) => typeIn(t, typeHas(t, lang) ? lang : '') });
   const picker = S.languages.length ? html`<label class="dt-lang">Show them in ${langPick('dt-lang', lang, 'Show them in')}</label>` : '';
   const bar = html`<div class="tkinds">
-    <input type="search" id="dt-q" placeholder="Search document types" aria-label="Search document types" value="${S.dtq}">
-    ${S.dtq && html`<button type="button" class="btn small" data-act="doctype-search-clear">Clear</button>`}${picker}</div>
+    <input type="search" id="tpl-q" placeholder="Search document types" aria-label="Search document types" value="${S.tq}">
+    ${S.tq && html`<button type="button" class="btn small" data-act="tpl-search-clear">Clear</button>`}${picker}</div>
     <p class="hint">${INTRO}</p>`;
   const note = untranslatedNote(lang, types.filter((t) => !typeHas(t, lang)).length);
   let body;
   if (!sections.length) {
     body = words.length
-      ? html`<div class="card empty"><span>No document types match "${S.dtq.trim()}"</span><p>Try another word, or <a href="#doctypes" data-act="doctype-search-clear">show them all</a>.</p></div>`
+      ? html`<div class="card empty"><span>No document types match "${S.tq.trim()}"</span><p>Try another word, or <a href="#doctypes" data-act="tpl-search-clear">show them all</a>.</p></div>`
       : emptyCard('No document types yet', 'New document type makes one in the builder; Import zip adds one made elsewhere.');
   } else {
     body = sections.map((s) => html`<section class="tsec" id="dtsec-${s.id}"><h2>${s.title} <small>${s.list.length}</small></h2>
       <div class="tcards">${s.list.map((t) => typeCard(t, lang))}</div></section>`);
   }
   return html`${notes()}${head}${bar}${note}${body}`;
+}
+
+let round = 0;
+
+/**
+ * After the page is drawn: each card's first page, a made-up document of the type in the
+ * language shown, drawn one after another for the first issuer.
+ */
+export async function drawTypeThumbs() {
+  const mine = ++round;
+  const lang = prefLang();
+  const base = S.issuers[0] ?? E.blankIssuer();
+  for (const el of document.querySelectorAll('.dtcard .tthumb')) {
+    if (mine !== round) return;
+    const t = S.templates.find((x) => x.id === el.dataset.id);
+    if (!t || !el.isConnected) continue;
+    const meta = typeIn(t, typeHas(t, lang) ? lang : '');
+    const doc = previewDocument(meta, { typeId: t.id, day: today(), person: SAMPLE_PERSON, client: S.clients[0] ?? SAMPLE_CLIENT, place: base.city || SAMPLE_PERSON.city });
+    doc.language = meta.language;
+    if (meta.numberFormat) doc.number = E.nextDocNumber([], base, t.id, meta.numberFormat, doc.date);
+    const iss = { ...base, template: { ...(base.template ?? {}), id: t.id } };
+    await showRender(el, doc, iss, `${meta.type || t.meta?.name} preview`, { tpl: t, first: true, delay: 0 });
+  }
 }
