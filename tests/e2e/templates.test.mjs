@@ -222,3 +222,14 @@ test('bad packages and drafts: refused imports, script that never runs, a broken
     assert.ok(fs.existsSync(stored), 'the template is kept');
   });
 });
+
+test('Export zip writes the template under its own name into the Templates folder', async (t) => {
+  const folder = makeAppFolder();
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'templates');
+    await click(session, '.tcard[data-tpl="builtin:classic"] [data-act="tpl-export"]');
+    await toastIs(session, 'Exported Classic 1.0.zip to the Templates folder.');
+    assert.deepEqual(fs.readdirSync(path.join(folder.dataDir, 'Templates')), ['Classic 1.0.zip']);
+  });
+});

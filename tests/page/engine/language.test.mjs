@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   LANG_RE, PACK_FORMAT, WORDS, langName, languages, normLang, normPack, normPacks, normWords,
-  pack, packTemplate, packs, setPacks, words, wordsDone,
+  pack, packTemplate, packs, setPacks, words, wordsDone, fillPack,
 } from '../../../ui/src/engine/index.js';
 
 const P = (extra) => ({ format: PACK_FORMAT, code: 'mk', ...extra });
@@ -198,4 +198,59 @@ test('wordsDone is the share of printed words a pack translates', () => {
   assert.equal(wordsDone(normPack(P({ words: half }))), 17 / 51);
   assert.equal(wordsDone(normPack(P({ words: { ...WORDS } }))), 1);
   assert.equal(wordsDone(null), 0);
+});
+
+const READY = P({
+  name: 'Македонски', english: 'Macedonian', author: 'Tarnwick',
+  date: { order: 'dmy', sep: '.', style: 'long', months: MONTHS },
+  words: { total: 'Вкупно', date: 'Датум', tax: 'ДДВ' },
+  templates: { 'builtin:doc-quote': { name: 'Понуда', fields: { valid: { label: 'Важи до', options: ['а', 'б'] } } } },
+});
+
+test('fillPack takes what the installed pack lacks and keeps its own translations', () => {
+  const installed = P({
+    name: 'Mine', author: 'Me', date: { order: 'ymd', sep: '-' },
+    words: { total: '', date: 'Дата' },
+    templates: { 'builtin:doc-quote': { title: 'Моја понуда' } },
+  });
+  const { pack: filled, added } = fillPack(installed, READY);
+  assert.equal(filled.words.total, 'Вкупно', 'a blank word is taken');
+  assert.equal(filled.words.tax, 'ДДВ', 'a missing word is taken');
+  assert.equal(filled.words.date, 'Дата', 'its own word stays');
+  assert.deepEqual(filled.date, READY.date, 'without month names the whole date is the ready one');
+  assert.deepEqual([filled.name, filled.author, filled.english], ['Mine', 'Me', 'Macedonian']);
+  assert.deepEqual(filled.templates['builtin:doc-quote'], {
+    name: 'Понуда', title: 'Моја понуда', fields: { valid: { label: 'Важи до', options: ['а', 'б'] } },
+  });
+  // english; total, tax; twelve months, order, separator, style; the template's name, label, two options.
+  assert.equal(added, 1 + 2 + 12 + 3 + 1 + 3);
+});
+
+test('fillPack changes nothing across languages, for non-packs, or when nothing is missing', () => {
+  const de = P({ code: 'de', words: { total: 'Summe' } });
+  assert.deepEqual(fillPack(de, READY), { pack: normPack(de), added: 0 });
+  assert.deepEqual(fillPack(null, READY), { pack: null, added: 0 });
+  assert.deepEqual(fillPack(READY, { format: 'other' }), { pack: normPack(READY), added: 0 });
+  assert.equal(fillPack(READY, READY).added, 0);
+});
+
+test('a pack with 10,000 words keeps the printed words and a template\'s first 200', () => {
+  const many = Object.fromEntries(Array.from({ length: 10000 }, (_, i) => [`w${i}`, `word ${i}`]));
+  const p = normPack(P({ words: { ...many, total: 'Вкупно' }, templates: { 'builtin:classic': { words: many } } }));
+  assert.deepEqual(p.words, { total: 'Вкупно' });
+  assert.equal(Object.keys(p.templates['builtin:classic'].words).length, 200);
+});
+
+test('keys that would reach a prototype never leave normPack or fillPack', () => {
+  const text = '{"format":"tarnwick-language","code":"mk","words":{"__proto__":{"x":1},"total":"Вкупно"},'
+    + '"templates":{"__proto__":{"name":"x"},"constructor":{"name":"y"},"builtin:classic":{"words":{"__proto__":"z","constructor":"c","sum":"Збир"},'
+    + '"settings":{"__proto__":{"default":"d"}},"fields":{"constructor":{"label":"l"}}}}}';
+  const raw = JSON.parse(text);
+  for (const p of [normPack(raw), fillPack(raw, raw).pack, fillPack(P(), raw).pack]) {
+    assert.deepEqual(Object.keys(p.templates), ['builtin:classic']);
+    assert.deepEqual(p.templates['builtin:classic'], { words: { sum: 'Збир' } });
+    assert.equal(Object.getPrototypeOf(p.templates), Object.prototype);
+  }
+  assert.equal({}.x, undefined);
+  assert.equal({}.name, undefined);
 });

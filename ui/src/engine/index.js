@@ -14,6 +14,7 @@ export {
   LANG_RE,
   PACKS,
   PACK_FORMAT,
+  fillPack,
   langName,
   languages,
   normLang,

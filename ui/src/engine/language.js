@@ -272,3 +272,61 @@ export function wordsDone(p) {
   const keys = Object.keys(WORDS);
   return keys.filter((k) => hasText(own(w, k))).length / keys.length;
 }
+
+/** Null, empty text, or a list of nothing but empty texts and nulls. */
+const isBlank = (v) =>
+  v == null || v === '' || (Array.isArray(v) && v.every((x) => x == null || x === ''));
+
+/** How many texts a value brings: a text 1, an object the sum of its values, a list its non-blank items; at least 1. */
+function textCount(v) {
+  let n = 1;
+  if (Array.isArray(v)) n = v.filter((x) => !isBlank(x)).length;
+  else if (isObj(v)) n = Object.keys(v).reduce((sum, k) => sum + textCount(v[k]), 0);
+  return Math.max(1, n);
+}
+
+const copyOf = (v) => JSON.parse(JSON.stringify(v));
+
+/** Fills the blanks of `mine` from `theirs`, walking into objects both have; answers the texts taken. */
+function fillBlanks(mine, theirs) {
+  let added = 0;
+  for (const key of Object.keys(theirs)) {
+    if (isUnsafeKey(key)) continue;
+    const have = own(mine, key);
+    const offered = theirs[key];
+    if (isBlank(have)) {
+      if (isBlank(offered)) continue;
+      mine[key] = copyOf(offered);
+      added += textCount(offered);
+    } else if (isObj(have) && isObj(offered)) {
+      added += fillBlanks(have, offered);
+    }
+  }
+  return added;
+}
+
+const PACK_OWN_KEYS = ['format', 'version', 'code', 'name', 'english', 'author'];
+
+/**
+ * Brings an installed pack up to date from the ready pack of its language: every blank the ready
+ * pack can fill is filled, nothing translated is changed. Answers {pack, added}, added being the
+ * number of texts taken. Packs of two languages, or anything that is no pack, add nothing.
+ */
+export function fillPack(installed, ready) {
+  const mine = normPack(installed);
+  const theirs = normPack(ready);
+  if (!mine || !theirs || mine.code !== theirs.code) return { pack: mine, added: 0 };
+  const out = copyOf(mine);
+  let added = fillBlanks(out, theirs);
+  // Month names without their order and separator would write a date neither pack meant.
+  if (!mine.date.months && theirs.date.months) {
+    for (const key of ['order', 'sep', 'style']) {
+      if (out.date[key] !== theirs.date[key]) added += 1;
+    }
+    out.date = copyOf(theirs.date);
+  }
+  for (const key of PACK_OWN_KEYS) {
+    if (!isBlank(mine[key])) out[key] = mine[key];
+  }
+  return { pack: normPack(out), added };
+}

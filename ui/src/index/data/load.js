@@ -121,10 +121,11 @@ export async function builtinsOnly() {
 
 const COLLECTIONS = ['issuers', 'clients', 'invoices', 'documents', 'persons'];
 
-/** Sets the language packs in force. */
+/** Sets the added language packs and puts them in force; every render depends on them. */
 export function setLanguages(list) {
   S.languages = list;
   E.setPacks(list);
+  renderCache.clear();
 }
 
 /**

@@ -17,3 +17,4 @@ import './media/actions.js';
 import './extras/actions.js';
 import './templates/actions.js';
 import './doctypes/actions.js';
+import './languages/actions.js';

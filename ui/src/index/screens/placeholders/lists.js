@@ -1,7 +1,7 @@
 // The list pages as the shell draws them until their screens register richer ones: each section
 // with its heading, its empty state and a plain list of what is there. The invoice list, the
-// clients, the issuers, the Documents and the People pages are drawn by their own screens
-// (screens/invoices, clients, issuers, documents, persons).
+// clients, the issuers, the Documents, People and Languages pages are drawn by their own screens
+// (screens/invoices, clients, issuers, documents, persons, languages).
 import { html } from '../../rules/html.js';
 import { E } from '../../modules.js';
 import { S } from '../../state.js';
@@ -25,11 +25,6 @@ function section({ title, hint, add, empty, rows, name }) {
 }
 
 const SECTIONS = {
-  languages: {
-    title: 'Languages',
-    empty: ['Only English so far', 'Invoices and documents print in English until you add a language.'],
-    rows: () => S.languages, name: (p) => p.name || p.code,
-  },
   people: {
     title: 'Users',
     empty: ['No users loaded', 'The people who can sign in to this data folder are listed here.'],
