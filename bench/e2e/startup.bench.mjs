@@ -1,46 +1,74 @@
 // Start-up of the real program with a 10,000-invoice workspace: from the process start to the
 // first drawing of the loaded data (the page's "tarnwick-ready" mark), where the time goes inside
-// the page, and the same start with an empty data folder (what no data changes). Needs a display
-// (run under Xvfb):
+// the page, and the same start with an empty data folder (what no data changes). The floor is a
+// bare WebKitGTK window that loads a tiny page (bench/floor/bare_window.c, built with the
+// benchmarks), started in the same runs: process start to its first drawn frame. Memory is the
+// sum of the peak resident sizes of the processes (the program or the bare window and the
+// webview's processes under it), read once the view is drawn. Needs a display (run under Xvfb):
 //   DISPLAY=:99 TARNWICK_BIN=build/tarnwick node bench/e2e/startup.bench.mjs [runs]
+// TARNWICK_BARE_WINDOW names the floor's executable (default build/bench/bench_bare_window).
 // Each run gets a fresh program folder, so the webview's caches start cold every time.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp } from '../../tests/lib/app.mjs';
-import { dataFileText, migrate } from '../../ui/src/engine/index.js';
+import { INVOICES, median, workspaceText } from './workspace-data.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
-const INVOICES = 10000;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const BARE = process.env.TARNWICK_BARE_WINDOW ?? path.resolve('build/bench/bench_bare_window');
 
-/** A workspace as the page writes it: three issuers, 200 clients, invoices of five lines with snapshots. */
-function workspace(n) {
-  const issuers = [0, 1, 2].map((i) => ({
-    id: `iss${i}`, name: `Issuer ${i} Studio`, street: `${i + 1} Harbour Road`, postalCode: '1000', city: 'Bristol',
-    country: 'United Kingdom', email: `hello${i}@example.com`, currency: 'EUR', taxRate: 20, termsDays: 14,
-    numberFormat: '{n}-{yyyy}', template: { id: 'builtin:classic', accent: '#0F766E', mark: true },
-  }));
-  const clients = Array.from({ length: 200 }, (_, i) => ({
-    id: `cl${i}`, name: `Client ${i} Ltd`, street: `${i} Market Street`, city: 'Leeds', country: 'United Kingdom', email: `c${i}@example.com`,
-  }));
-  const invoices = Array.from({ length: n }, (_, i) => {
-    const iss = issuers[i % 3];
-    const cl = clients[i % 200];
-    const items = Array.from({ length: 5 }, (_, k) => ({ desc: `Consulting and development, part ${k + 1} of work order ${i}`, qty: k + 1, rate: 85, amount: 85 * (k + 1) }));
-    const month = String((i % 12) + 1).padStart(2, '0');
-    return {
-      issuerId: iss.id, issuer: { name: iss.name, street: iss.street, postalCode: iss.postalCode, city: iss.city, country: iss.country, email: iss.email },
-      number: `${Math.floor(i / 3) + 1}-2026`, clientId: cl.id, client: { name: cl.name, street: cl.street, city: cl.city, country: cl.country },
-      date: `2026-${month}-10`, due: `2026-${month}-24`, currency: 'EUR', items, taxRate: 20, notes: 'Thank you for your order.',
-      status: i % 4 ? 'issued' : 'paid', paidOn: i % 4 ? '' : `2026-${month}-20`, createdAt: `2026-${month}-10T09:00:00.000Z`,
-      updatedAt: `2026-${month}-10T09:00:00.000Z`, subtotal: 1275, tax: 255, total: 1530, id: `inv${i}`,
-    };
-  });
-  return JSON.stringify({ version: 2, issuers, clients, invoices, documents: [], persons: [], languages: [] }, null, 2);
+/** The process ids of `root` and every process below it, from /proc. */
+function family(root) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch { /* gone */ }
+  }
+  const out = [root];
+  for (let i = 0; i < out.length; i++) for (const [pid, ppid] of parents) if (ppid === out[i]) out.push(pid);
+  return out;
 }
 
-// The workspace as the page itself writes it after its first save.
-const text = dataFileText(migrate(JSON.parse(workspace(INVOICES))));
+/** The sum of the peak resident sizes (VmHWM) of `root` and the processes below it, in MiB. */
+function peakMiB(root) {
+  let kib = 0;
+  for (const pid of family(root)) {
+    try {
+      const line = fs.readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmHWM:'));
+      if (line) kib += Number(line.split(/\s+/)[1]);
+    } catch { /* gone */ }
+  }
+  return kib / 1024;
+}
+
+/** Starts the bare window once: process start to its first drawn frame, and its memory then. */
+async function bareOnce() {
+  const child = spawn('sh', ['-c', `date +%s%N; exec "${BARE}" --stay`], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const lines = [];
+  let buffer = '';
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('The bare window drew nothing within 60 s.')), 60000);
+    child.stdout.on('data', (d) => {
+      buffer += d;
+      const parts = buffer.split('\n');
+      buffer = parts.pop();
+      lines.push(...parts);
+      if (lines.length >= 2) { clearTimeout(timer); resolve(); }
+    });
+    child.on('exit', () => { clearTimeout(timer); reject(new Error('The bare window ended early.')); });
+  });
+  // Its page is drawn; the webview's processes have settled into what a shown page needs.
+  await new Promise((r) => setTimeout(r, 500));
+  const memory = peakMiB(child.pid);
+  child.removeAllListeners('exit');
+  child.kill('SIGTERM');
+  return { total: Number(lines[1]) - Number(lines[0]) / 1e6, memory };
+}
+
+const text = workspaceText(INVOICES);
 console.log(`workspace: ${INVOICES} invoices, ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MiB`);
 
 /** Starts the program on a data folder holding `files` once; the times of that start. */
@@ -48,7 +76,7 @@ async function startOnce(files, invoices) {
   const folder = makeAppFolder({ files });
   // The wrapper notes the wall clock just before the program starts.
   fs.writeFileSync(path.join(folder.app, 'run.sh'),
-    `#!/bin/sh\ndate +%s%N > "${folder.root}/started"\nexec "${folder.app}/tarnwick" "$@"\n`, { mode: 0o755 });
+    `#!/bin/sh\ndate +%s%N > "${folder.root}/started"\necho $$ > "${folder.root}/pid"\nexec "${folder.app}/tarnwick" "$@"\n`, { mode: 0o755 });
   const app = await startApp(folder);
   try {
     const marks = await app.session.evaluate(`async () => {
@@ -61,8 +89,9 @@ async function startOnce(files, invoices) {
     }`);
     if (marks.count !== invoices) throw new Error(`The page loaded ${marks.count} invoices.`);
     const started = Number(fs.readFileSync(path.join(folder.root, 'started'), 'utf8').trim()) / 1e6;
+    await new Promise((r) => setTimeout(r, 500));
     return { total: marks.origin + marks.ready - started, toPage: marks.origin - started, domReady: marks.domReady,
-      ready: marks.ready, steps: marks.steps };
+      ready: marks.ready, steps: marks.steps, memory: peakMiB(app.pid()) };
   } finally {
     await app.stop();
     fs.rmSync(folder.root, { recursive: true, force: true });
@@ -72,11 +101,21 @@ async function startOnce(files, invoices) {
 // Runs with and without the workspace alternate, so a busy moment of the machine weighs on both.
 const pageParts = [];
 const empty = [];
+const bare = [];
 for (let run = 0; run < RUNS; run++) {
   pageParts.push(await startOnce({ 'invoices.json': text }, INVOICES));
   empty.push(await startOnce({}, 0));
+  bare.push(await bareOnce());
 }
 const totals = pageParts.map((p) => p.total);
+const ratio = (xs, floor) => (median(xs) / median(floor)).toFixed(2);
+const bareTimes = bare.map((b) => b.total);
+const bareMemory = bare.map((b) => b.memory);
+console.log(`bare WebKitGTK window: first frame ${median(bareTimes).toFixed(0)} ms after process start, peak memory ${median(bareMemory).toFixed(0)} MiB`);
+console.log(`start-up, empty folder: ${ratio(empty.map((p) => p.total), bareTimes)}x the bare window (target <= 1.3x)`);
+console.log(`start-up, ${INVOICES} invoices: ${ratio(totals, bareTimes)}x the bare window (target <= 1.6x)`);
+console.log(`memory, ${INVOICES} invoices loaded: median ${median(pageParts.map((p) => p.memory)).toFixed(0)} MiB, ${ratio(pageParts.map((p) => p.memory), bareMemory)}x the bare window (target <= 1.4x)`);
+console.log(`  memory, empty folder: median ${median(empty.map((p) => p.memory)).toFixed(0)} MiB`);
 
 console.log(`process start to first interactive view: median ${median(totals).toFixed(0)} ms (${RUNS} runs: ${totals.map((t) => t.toFixed(0)).join(', ')})`);
 console.log(`  the same start with an empty data folder: median ${median(empty.map((p) => p.total)).toFixed(0)} ms`);

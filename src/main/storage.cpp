@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace msg {
 inline constexpr std::string_view not_utf8 = "The file is not valid UTF-8 text.";
+inline constexpr std::string_view day_missing = "The save did not say which day it is; nothing was saved.";
+inline constexpr std::string_view empty_workspace = "The workspace text arrived empty; nothing was saved.";
+inline constexpr std::string_view workspace_not_utf8 = "The workspace text is not valid UTF-8; nothing was saved.";
 inline constexpr std::string_view vault_missing =
     "This data folder holds protected data, but its vault.json is missing: put it back from a copy to open the data.";
 }
@@ -253,6 +256,21 @@ webview::Answer cmd_data_path(const webview::Call&) { return data_path_in(servic
 webview::Answer cmd_load_data(const webview::Call&) { return load_data_in(services().data_folder()); }
 
 webview::Answer cmd_save_data(const webview::Call& call) {
+    if (call.payload.is_raw()) {
+        // The page's usual form: the workspace text as the body, the day in "x-day". The text
+        // then crosses the bridge once, not escaped into JSON and parsed out again.
+        auto day = header_value(call.headers, "x-day");
+        if (!day) return error_answer(msg::day_missing);
+        auto body = expect_raw_body(call.payload);
+        if (!body) return error_answer(body.error());
+        const std::string_view json(reinterpret_cast<const char*>(body->data()), body->size());
+        // An empty body is a call that lost its text on the way; stored, it would read back as
+        // a workspace without any records. Text that is not UTF-8 would be refused by the next
+        // load, so it is not stored either.
+        if (json.empty()) return error_answer(msg::empty_workspace);
+        if (!text::is_valid_utf8(json)) return error_answer(msg::workspace_not_utf8);
+        return save_data_in(services().data_folder(), json, *day);
+    }
     auto json = args::text(call, "json");
     if (!json) return error_answer(json.error());
     auto day = args::text(call, "day");

@@ -87,6 +87,9 @@ webview::Answer save_data_in(const std::filesystem::path& folder, std::string_vi
 
 webview::Answer cmd_data_path(const webview::Call& call);
 webview::Answer cmd_load_data(const webview::Call& call);
+/// `save_data` in either form: the text as the raw body with the day in "x-day" (the page's
+/// form; a missing or unacceptable day, an empty body or text that is not UTF-8 is refused and
+/// nothing is written), or the JSON arguments {json, day}.
 webview::Answer cmd_save_data(const webview::Call& call);
 
 }  // namespace tarnwick::main

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <exception>
 #include <span>
+#include <system_error>
+#include <thread>
 
 namespace tarnwick::webview {
 
@@ -268,22 +270,39 @@ std::size_t part_end(const Bytes& body, std::size_t end) {
 }
 
 // Gzip-compresses `body` in place when it is long enough, as `compressed_parts` members of
-// about equal input each, and notes the members' sizes in `parts`; true when it did.
+// about equal input each, and notes the members' sizes in `parts`; true when it did. The members
+// are compressed side by side: one after another they held a workspace load for a few hundred
+// milliseconds.
 bool compress_long(Bytes& body, std::vector<std::size_t>& parts) {
     if (body.size() < compress_from_bytes || body.size() > UINT32_MAX) return false;
     const std::size_t step = (body.size() + compressed_parts - 1) / compressed_parts;
-    Bytes packed;
-    std::vector<std::size_t> sizes;
+    std::vector<std::span<const std::uint8_t>> inputs;
     std::size_t at = 0;
     for (std::size_t part = 1; part <= compressed_parts && at < body.size(); ++part) {
         // Each cut aims at its even share of the whole, so a cut moved back to a character's
         // start only lengthens the next part.
         const std::size_t end = part == compressed_parts ? body.size() : part_end(body, part * step);
-        auto member = gzip_fast(std::span<const std::uint8_t>(body).subspan(at, end - at));
+        inputs.push_back(std::span<const std::uint8_t>(body).subspan(at, end - at));
+        at = end;
+    }
+    std::vector<std::optional<Bytes>> members(inputs.size());
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < inputs.size(); ++i) {
+            try {
+                helpers.emplace_back([&members, &inputs, i] { members[i] = gzip_fast(inputs[i]); });
+            } catch (const std::system_error&) {
+                members[i] = gzip_fast(inputs[i]);   // no thread to be had: compressed here
+            }
+        }
+        members[0] = gzip_fast(inputs[0]);
+    }
+    Bytes packed;
+    std::vector<std::size_t> sizes;
+    for (auto& member : members) {
         if (!member) return false;
         packed.insert(packed.end(), member->begin(), member->end());
         sizes.push_back(member->size());
-        at = end;
     }
     body = std::move(packed);
     parts = std::move(sizes);

@@ -54,9 +54,9 @@ const settled = (session) => session.evaluate('() => window.__tarnwickTest.saves
 const failNextSave = (session) => session.execute(`const T = window.__tarnwickTest;
   const real = T.S.local;
   let failed = false;
-  T.S.local = (name, args) => {
+  T.S.local = (name, args, options) => {
     if (name === 'save_data' && !failed) { failed = true; return Promise.reject('Could not write invoices.json: No space left on device.'); }
-    return real(name, args);
+    return real(name, args, options);
   };
   return 1;`);
 
@@ -191,7 +191,7 @@ test('sending to a client without an email asks for the address; a failing mail 
     // The mail program cannot be started: open_mail answers the native side's sentence.
     await session.execute(`const T = window.__tarnwickTest;
       const real = T.S.local;
-      T.S.local = (name, args) => (name === 'open_mail' ? Promise.reject('Could not open the mail app: no handler.') : real(name, args));
+      T.S.local = (name, args, options) => (name === 'open_mail' ? Promise.reject('Could not open the mail app: no handler.') : real(name, args, options));
       T.put('invoices', 'inv1', { ...T.S.invoices[0], sentOn: '2026-01-01' }); return 1;`);
     await settled(session);
     await click(session, 'tr[data-id="inv1"] [data-act="inv-send"]');

@@ -145,10 +145,10 @@ test('twenty quick edits give twenty saves one after another, and the file ends 
       const T = window.__tarnwickTest;
       const real = T.S.local;
       const log = [];
-      T.S.local = async (name, args) => {
-        const entry = { name, start: log.length, note: name === 'save_data' ? JSON.parse(args.json).invoices[0].notes : '' };
+      T.S.local = async (name, args, options) => {
+        const entry = { name, start: log.length, note: name === 'save_data' ? JSON.parse(new TextDecoder().decode(args)).invoices[0].notes : '' };
         log.push(entry);
-        const answer = await real(name, args);
+        const answer = await real(name, args, options);
         entry.end = log.length;
         log.push({ name: 'answered', note: entry.note });
         return answer;

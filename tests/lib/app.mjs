@@ -128,9 +128,13 @@ export async function startApp(folder = makeAppFolder(), { env = {}, pageMayEnd 
     driver.kill('SIGKILL');
     throw new Error(`${e.message}\n${driverLog}`);
   }
-  // The page is ready once the bridge script ran and the start page loaded.
+  // The page is ready once the bridge script ran, the start page loaded and start-up went idle
+  // (its first view drawn and the libraries loaded after it have run): a test that acts earlier
+  // races the page's late scripts.
   const end = Date.now() + 60000;
-  while (!(await session.execute('return document.readyState === "complete" && !!window.__TARNWICK__;').catch(() => false))) {
+  const idle = 'return document.readyState === "complete" && !!window.__TARNWICK__'
+    + ' && performance.getEntriesByName("tarnwick-idle").length > 0;';
+  while (!(await session.execute(idle).catch(() => false))) {
     if (Date.now() > end) throw new Error('The page did not load.');
     await new Promise((r) => setTimeout(r, 50));
   }

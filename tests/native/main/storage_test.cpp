@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "command_harness.hpp"
 #include "main/storage.hpp"
@@ -25,6 +26,12 @@ class Storage : public CommandHarness {
 protected:
     std::string save(const std::string& text, const std::string& day) {
         return run("save_data", Payload::of_json(Json{{"json", text}, {"day", day}}));
+    }
+    // The page's usual form: the text as the body, the day in a header.
+    std::string save_raw(const std::string& text, const std::string& day) {
+        Headers headers;
+        headers.add("x-day", day);
+        return run_raw("save_data", text, std::move(headers));
     }
     fs::path workspace() const { return data / "invoices.json"; }
     std::vector<std::string> backups() const {
@@ -79,10 +86,11 @@ TEST_F(Storage, DailyCopies) {
         {"an empty day makes no copy", {{"a", ""}, {"b", ""}}, {}, {}},
         {"a day cannot leave the backups folder", {{"a", "x"}, {"b", "../../2026"}}, {"invoices-2026.json"}, {"a"}},
     };
+    for (bool raw : {false, true})
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + (raw ? " (raw body)" : " (JSON arguments)"));
         fs::remove_all(data);
-        for (const auto& s : r.saves) ASSERT_EQ(save(s.text, s.day), "json: null");
+        for (const auto& s : r.saves) ASSERT_EQ(raw ? save_raw(s.text, s.day) : save(s.text, s.day), "json: null");
         EXPECT_EQ(read_text(workspace()), r.saves.back().text);
         ASSERT_EQ(backups(), r.want_names);
         for (std::size_t i = 0; i < r.want_names.size(); ++i)
@@ -192,10 +200,44 @@ TEST_F(Storage, ArgumentErrorsWriteNothing) {
               "error: invalid args `day` for command `save_data`: command save_data missing required key day");
     EXPECT_EQ(run("save_data", R"({"json":5,"day":"2026-01-01"})"),
               "error: invalid args `json` for command `save_data`: invalid type: integer `5`, expected a string");
-    EXPECT_EQ(run_raw("save_data", "{}"),
-              "error: invalid args `json` for command `save_data`: command save_data expected a value for key json "
-              "but the IPC call used a bytes payload");
     EXPECT_FALSE(fs::exists(data));
+}
+
+// A raw save that lacks its day or its text, or whose text could not be loaded again, writes
+// nothing: neither the workspace nor a daily copy of it.
+TEST_F(Storage, RawSaveErrorsWriteNothing) {
+    struct Row {
+        const char* name;
+        std::string body;
+        std::optional<std::string> day;
+        std::string want;
+    };
+    const std::string no_day = "error: The save did not say which day it is; nothing was saved.";
+    const Row rows[] = {
+        {"no day header", "{}", std::nullopt, no_day},
+        {"a day header with a byte above 126", "{}", "2026-09-29\xC3\xA9", no_day},
+        {"a day header with a line feed", "{}", "2026-09-29\n", no_day},
+        {"an empty body", "", "2026-09-29", "error: The workspace text arrived empty; nothing was saved."},
+        {"a body that is not UTF-8", "{\"name\":\"\xC3\x28\"}", "2026-09-29",
+         "error: The workspace text is not valid UTF-8; nothing was saved."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(data);
+        ASSERT_EQ(save("before", "2026-09-28"), "json: null");
+        Headers headers;
+        if (r.day) headers.add("x-day", *r.day);
+        EXPECT_EQ(run_raw("save_data", r.body, std::move(headers)), r.want);
+        EXPECT_EQ(read_text(workspace()), "before");
+        EXPECT_TRUE(backups().empty());
+    }
+}
+
+TEST_F(Storage, RawSaveTakesAPercentEncodedDay) {
+    ASSERT_EQ(save_raw("a", "2026-09-28"), "json: null");
+    ASSERT_EQ(save_raw("b", "2026%2D09%2D29"), "json: null");
+    EXPECT_EQ(read_text(workspace()), "b");
+    EXPECT_EQ(backups(), std::vector<std::string>{"invoices-2026-09-29.json"});
 }
 
 TEST_F(Storage, WriteErrorsNameTheirFile) {

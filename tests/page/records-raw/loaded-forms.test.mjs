@@ -48,7 +48,7 @@ async function loadChangeSave(vault, stored, change = async () => {}) {
   connect({
     invoke: async (name, args) => {
       if (name === 'load_data') return sortedText(stored);
-      if (name === 'save_data') sent.push(args.json);
+      if (name === 'save_data') sent.push(new TextDecoder().decode(args));
       return name === 'save_data' ? { changed: [], created: [], kept: [], removed: [] } : null;
     },
   });

@@ -86,7 +86,7 @@ test('the head: UTF-8, device-width viewport, the title, the theme script before
 test('scripts load in order, none deferred or inline, and the page script comes last', () => {
   const scripts = all.filter((el) => el.tag === 'script' && isInside(el, body));
   assert.deepEqual(scripts.map((s) => s.attrs.src), [
-    'pdf-lib.min.js', 'fontkit.umd.min.js', 'fflate.min.js', 'icons.js', 'engine.js', 'templates.js', 'render.js', 'index.js',
+    'fflate.min.js', 'icons.js', 'engine.js', 'templates.js', 'render.js', 'index.js',
   ]);
   for (const s of scripts) {
     for (const late of ['async', 'defer', 'type']) assert.ok(!(late in s.attrs), `${s.attrs.src} has no ${late}`);

@@ -15,8 +15,8 @@ function fixture({ memory = false, vault = null } = {}) {
   const pending = [];
   const events = [];
   S.vault = vault;
-  S.local = memory ? null : (name, args) => {
-    calls.push({ name, args });
+  S.local = memory ? null : (name, args, options) => {
+    calls.push({ name, args, options });
     events.push(`start ${name}`);
     if (name !== 'save_data') return Promise.resolve(null);
     return new Promise((resolve, reject) => pending.push({ resolve, reject }));
@@ -31,7 +31,7 @@ function fixture({ memory = false, vault = null } = {}) {
   const tick = () => new Promise((r) => setImmediate(r));
   const answer = async (i, value = null) => { events.push(`answer ${i}`); pending[i].resolve(value); await tick(); };
   const fail = async (i, error) => { events.push(`fail ${i}`); pending[i].reject(error); await tick(); };
-  const saved = (i) => JSON.parse(calls.filter((c) => c.name === 'save_data')[i].args.json);
+  const saved = (i) => JSON.parse(new TextDecoder().decode(calls.filter((c) => c.name === 'save_data')[i].args));
   return { S, calls, events, toasts, ops, queue, answer, fail, tick, saved, reloads: () => reloads };
 }
 
@@ -50,7 +50,7 @@ test('two quick puts give two saves in call order, the second after the first an
   assert.deepEqual(f.saved(0).clients.map((c) => c.name), ['First']);
   assert.deepEqual(f.saved(1).clients.map((c) => c.name), ['First', 'Second']);
   assert.deepEqual(Object.keys(f.saved(1)), ['version', 'issuers', 'clients', 'invoices', 'documents', 'persons', 'languages']);
-  assert.equal(f.calls[0].args.day, '2026-09-28');
+  assert.equal(f.calls[0].options.headers['x-day'], '2026-09-28');
 });
 
 test('a failed save does not stop the next one; its caller gets the failure and the change stays in memory', async () => {

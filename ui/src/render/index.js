@@ -31,12 +31,19 @@ export function toPdf(lib, result, { fonts, title, author } = {}) {
   });
 }
 
+let librariesIn;
+
 /**
- * Resolves once the PDF and font libraries (globals PDFLib and fontkit) can be used. Their
- * scripts run before this one, so it is resolved from the start; users that need them await it
- * all the same, so the libraries can move later without touching them.
+ * Resolves once the PDF and font libraries (globals PDFLib and fontkit) can be used, or could not
+ * be loaded (users then find the global missing). The page loads their scripts after its first
+ * view is drawn, since that view needs neither, and says so with `librariesLoaded`.
  */
-export const ready = Promise.resolve();
+export const ready = new Promise((resolve) => { librariesIn = resolve; });
+
+/** Notes that the PDF and font libraries' scripts have run or failed: `ready` resolves. */
+export function librariesLoaded() {
+  librariesIn();
+}
 
 let fontSet = null;
 

@@ -5,6 +5,8 @@ import { E } from '../modules.js';
 import { errText } from '../rules/helpers.js';
 import { loadedForms, loadedFormsOwner } from './loaded-forms.js';
 
+const utf8 = new TextEncoder();
+
 const KIND = Object.freeze({
   invoices: 'invoice', clients: 'client', issuers: 'issuer', documents: 'document', persons: 'persons',
 });
@@ -41,9 +43,11 @@ export function records(env) {
   function persist() {
     const call = S.local;
     if (!call) return Promise.resolve(null);
-    const json = workspaceText();
-    const day = env.day();
-    return queue.add(() => call('save_data', { json, day })).then((answer) => {
+    // The text goes as the raw body and the day as a header: the native side stores the bytes
+    // as they come, with no JSON around the text to escape here and parse there.
+    const body = utf8.encode(workspaceText());
+    const headers = { 'x-day': env.day() };
+    return queue.add(() => call('save_data', body, { headers })).then((answer) => {
       const kept = keptOf(answer);
       if (kept.length) {
         env.toast(`Not saved, you don't have the right to change: ${kept.map(String).join(', ')}.`);

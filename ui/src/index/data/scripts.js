@@ -21,3 +21,14 @@ export function loadScript(file) {
   loads.set(file, loading);
   return loading;
 }
+
+/** The libraries only PDFs and the writer's fonts need: loaded once the first view is drawn. */
+export const LATE_LIBRARIES = Object.freeze(['pdf-lib.min.js', 'fontkit.umd.min.js']);
+
+/**
+ * Loads the late libraries side by side and then calls `done`, whether they loaded or not (the
+ * PDF writer then finds its library missing and says so).
+ */
+export function loadLateLibraries(done, load = loadScript) {
+  return Promise.allSettled(LATE_LIBRARIES.map((file) => load(file))).then(() => done());
+}

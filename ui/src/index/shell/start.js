@@ -7,7 +7,9 @@ import { studioDirty } from './editors.js';
 import { watchEvents } from './events.js';
 import { anyDirty, onEnter, refreshVault, showLock } from './lock.js';
 import { builtinsOnly, loadAll, loadFonts, markReady, startLibraries, stepMark, takeEarlyData } from '../data/load.js';
-import { startFonts } from './previews.js';
+import { fontsReady, startFonts } from './previews.js';
+import { loadLateLibraries } from '../data/scripts.js';
+import { R } from '../modules.js';
 import { setScope, storedScope } from './scope.js';
 import { isLocked, render, viewOfHash } from './screen.js';
 import { watchSplits } from './splits.js';
@@ -65,6 +67,11 @@ export async function start(framework) {
     await startUp(framework);
   } finally {
     if (framework?.window?.reloaded === true) sayReloaded();
+    // The first view is drawn (or sign-in shown): now the libraries it did not need, then the
+    // writer's fonts. "tarnwick-idle" tells automation that no start-up script is still to come.
+    loadLateLibraries(() => R.librariesLoaded())
+      .then(() => fontsReady())
+      .finally(() => performance.mark?.('tarnwick-idle'));
   }
 }
 
