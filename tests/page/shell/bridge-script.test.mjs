@@ -128,8 +128,12 @@ const FETCH_OPTIONS = ['body', 'cache', 'credentials', 'duplex', 'headers', 'int
  * Runs the script against a window whose fetch records each post ({path, headers}) and answers
  * null; an upload piece answers after `pieceMs`, or fails when `failPieces`.
  */
-function recordingBridge({ pieceMs = 0, failPieces = false } = {}) {
+function recordingBridge({ holdPieces = false, failPieces = false } = {}) {
   const posts = [];
+  // Held pieces wait until the test lets them go, so what is posted meanwhile does not depend on
+  // how fast a loaded machine runs timers.
+  let release;
+  const released = holdPieces ? new Promise((r) => { release = r; }) : Promise.resolve();
   const win = {
     fetch: async (url, init) => {
       for (const name of FETCH_OPTIONS) void init[name];
@@ -137,7 +141,7 @@ function recordingBridge({ pieceMs = 0, failPieces = false } = {}) {
       const path = url.replace('ipc://localhost/', '');
       posts.push({ path, headers: { ...init.headers } });
       if (path.startsWith('__upload/')) {
-        await new Promise((r) => setTimeout(r, pieceMs));
+        await released;
         if (failPieces) return new Response('The file did not arrive completely; please try again.', { headers: { 'x-tarnwick-answer': 'error' } });
       }
       return new Response('null', { headers: { 'x-tarnwick-answer': 'json' } });
@@ -146,7 +150,7 @@ function recordingBridge({ pieceMs = 0, failPieces = false } = {}) {
     addEventListener() {},
   };
   runScript(win, URL);
-  return { invoke: win.__TARNWICK__.invoke, posts };
+  return { invoke: win.__TARNWICK__.invoke, posts, release };
 }
 
 const calls = (posts) => posts.filter((p) => !p.path.startsWith('__upload/'))
@@ -155,16 +159,18 @@ const calls = (posts) => posts.filter((p) => !p.path.startsWith('__upload/'))
 // A 2 MB save then a small one, sent without waiting: the small one was posted while the large
 // one's pieces were still going, so the native side ran it first and the file kept the older text.
 test('calls are posted in the order they were made, also behind a call that sends pieces first', async () => {
-  const { invoke, posts } = recordingBridge({ pieceMs: 20 });
+  const { invoke, posts, release } = recordingBridge({ holdPieces: true });
   const done = Promise.all([
     invoke('save_data', { json: 'x'.repeat(2 * 1024 * 1024), day: 'd' }),
     invoke('save_data', { json: '{}', day: 'd' }),
     invoke('export_file', new Uint8Array(3), { headers: { 'x-file-name': 'a.zip' } }),
   ]);
-  // The pieces go at once; nothing else is posted before them.
-  await new Promise((r) => setTimeout(r, 5));
-  assert.deepEqual(calls(posts), []);
+  // The pieces go at once; nothing else is posted while they are on their way.
+  for (let turn = 0; turn < 1000 && posts.length < 2; turn++) await new Promise((r) => setImmediate(r));
   assert.ok(posts.length >= 2);
+  for (let turn = 0; turn < 20; turn++) await new Promise((r) => setImmediate(r));
+  assert.deepEqual(calls(posts), []);
+  release();
   assert.deepEqual(await done, [null, null, null]);
   assert.deepEqual(calls(posts), ['save_data (pieces)', 'save_data', 'export_file']);
   // With nothing waiting, a call is posted at once, before invoke returns.
