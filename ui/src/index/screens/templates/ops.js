@@ -4,6 +4,7 @@
 import { invoke } from '../../data/bridge.js';
 import { saveError } from '../../data/saving.js';
 import { ask, closeDialog, openDialog, toast } from '../../shell/dom.js';
+import { lockedError } from '../../shell/lock.js';
 import { errText, today } from '../../rules/helpers.js';
 import { esc, html } from '../../rules/html.js';
 import { E, R, T, libs } from '../../modules.js';
@@ -48,7 +49,7 @@ export async function loadUserTemplates() {
   try {
     ids = await call('list_templates', {});
   } catch (e) {
-    S.templateProblems.push(`The templates folder could not be read: ${errText(e)}`);
+    if (!lockedError(e)) S.templateProblems.push(`The templates folder could not be read: ${errText(e)}`);
     return [];
   }
   const out = [];
@@ -60,6 +61,8 @@ export async function loadUserTemplates() {
       if (pkg.errors.length) S.templateProblems.push(`templates/${id}.zip: ${pkg.errors.join(' ')}`);
       else out.push({ id, builtin: false, meta: pkg.meta, files: pkg.files, stamp: `u${id}.${bytes.length}` });
     } catch (e) {
+      // Keys replaced in another copy: back to sign-in, and the rest would answer the same.
+      if (lockedError(e)) return out;
       S.templateProblems.push(`templates/${id}.zip could not be read: ${errText(e)}`);
     }
   }
