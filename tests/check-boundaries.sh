@@ -43,7 +43,8 @@ declare -A may_include=(
     [vault]="shared"
     # An export opens the sealed workspace and the media library; an import replaces them.
     [transfer]="media vault shared"
-    [ai]="shared"
+    # The worker finds the package's files by the extras folder's own path rule.
+    [ai]="extras shared"
     [extras]="transfer shared"
     [media]="vault shared"
 )

@@ -109,13 +109,12 @@ Result<ExtrasManifest> read_extras_manifest(const std::filesystem::path& folder)
     return fail(std::string(msg::manifest_not_valid));
 }
 
-Json read_extras_status(const std::filesystem::path& folder) {
-    const auto bytes = files::read_all(folder / manifest_name);
-    if (!bytes.ok()) return not_installed(folder);
-    ExtrasManifest manifest;
-    switch (parse_extras_manifest(*bytes, manifest)) {
-        case ManifestCheck::ok:
-            return Json{{"dir", folder.string()}, {"installed", true}, {"manifest", std::move(manifest.raw)}};
+namespace {
+
+// The status of the package whose extras.json read as `check` (`manifest` filled when ok).
+Json status_of(const std::filesystem::path& folder, ManifestCheck check, const ExtrasManifest& manifest) {
+    switch (check) {
+        case ManifestCheck::ok: return Json{{"dir", folder.string()}, {"installed", true}, {"manifest", manifest.raw}};
         case ManifestCheck::not_json: return not_installed(folder);
         case ManifestCheck::not_from_tarnwick: {
             Json status = not_installed(folder);
@@ -126,22 +125,42 @@ Json read_extras_status(const std::filesystem::path& folder) {
     return not_installed(folder);
 }
 
-Result<std::optional<AiSpec>> installed_ai_spec(const std::filesystem::path& folder) {
-    auto manifest = read_extras_manifest(folder);
-    if (!manifest || !manifest->background || !ai_spec_has_runtime(*manifest->background))
-        return std::optional<AiSpec>();
-    auto spec = read_ai_spec(*manifest->background);
+Result<std::optional<AiSpec>> ai_spec_of(const ExtrasManifest& manifest) {
+    if (!manifest.background || !ai_spec_has_runtime(*manifest.background)) return std::optional<AiSpec>();
+    auto spec = read_ai_spec(*manifest.background);
     if (!spec) return spec.error();
     return std::optional<AiSpec>(std::move(*spec));
 }
 
+}  // namespace
+
+Json read_extras_status(const std::filesystem::path& folder) {
+    const auto bytes = files::read_all(folder / manifest_name);
+    if (!bytes.ok()) return not_installed(folder);
+    ExtrasManifest manifest;
+    const ManifestCheck check = parse_extras_manifest(*bytes, manifest);
+    return status_of(folder, check, manifest);
+}
+
+Result<std::optional<AiSpec>> installed_ai_spec(const std::filesystem::path& folder) {
+    auto manifest = read_extras_manifest(folder);
+    if (!manifest) return std::optional<AiSpec>();
+    return ai_spec_of(*manifest);
+}
+
 Json extras_status_answer(const std::filesystem::path& folder, MemoryMb memory) {
-    Json status = read_extras_status(folder);
-    const auto spec = installed_ai_spec(folder);
-    const bool ai = spec && spec->has_value();
-    status["ai"] = ai;
-    if (ai) {
-        const std::uint64_t need = (*spec)->memory_mb;
+    // extras.json is read once: an install replacing it meanwhile cannot make the status describe
+    // one package and the model another.
+    const auto bytes = files::read_all(folder / manifest_name);
+    ExtrasManifest manifest;
+    const ManifestCheck check = bytes.ok() ? parse_extras_manifest(*bytes, manifest) : ManifestCheck::not_json;
+    Json status = bytes.ok() ? status_of(folder, check, manifest) : not_installed(folder);
+    std::optional<AiSpec> spec;
+    if (check == ManifestCheck::ok)
+        if (auto found = ai_spec_of(manifest)) spec = std::move(*found);
+    status["ai"] = spec.has_value();
+    if (spec) {
+        const std::uint64_t need = spec->memory_mb;
         status["aiMemory"] = Json{{"enough", memory.total == 0 || memory.total >= need},
                                   {"freeMb", memory.free},
                                   {"needMb", need},

@@ -1,10 +1,12 @@
 #include "main/folder_lock.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <mutex>
 
 #include "shared/clock.hpp"
@@ -45,6 +47,38 @@ const std::string& start_time() {
         return std::string(out);
     }();
     return text;
+}
+
+// "<name>.<pid>-<count>.tmp" with a name before it: the process id, or nothing when the name is
+// not one a replacement gives its temporary.
+std::optional<long long> temporary_owner(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (!name.ends_with(suffix)) return std::nullopt;
+    name.remove_suffix(suffix.size());
+    const auto digits_before = [&name](std::size_t end) {
+        std::size_t start = end;
+        while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+        return start;
+    };
+    const std::size_t count_start = digits_before(name.size());
+    if (count_start == name.size() || count_start == 0 || name[count_start - 1] != '-') return std::nullopt;
+    const std::size_t pid_end = count_start - 1, pid_start = digits_before(pid_end);
+    if (pid_start == pid_end || pid_end - pid_start > 10 || pid_start < 2 || name[pid_start - 1] != '.')
+        return std::nullopt;
+    return std::stoll(std::string(name.substr(pid_start, pid_end - pid_start)));
+}
+
+int remove_stale_in(const fs::path& folder) {
+    auto entries = files::list_folder(folder);
+    if (!entries) return 0;
+    int removed = 0;
+    for (const files::Named& entry : *entries) {
+        if (!entry.is_file) continue;
+        const auto pid = temporary_owner(entry.name);
+        if (!pid || process_is_running(*pid)) continue;
+        if (files::remove_file(folder / entry.name)) ++removed;
+    }
+    return removed;
 }
 
 std::optional<FolderHolder> read_holder(const fs::path& lock_path) {
@@ -94,6 +128,8 @@ FolderClaim claim_data_folder(const fs::path& folder) {
     (void)taken->rewrite(path, holder_note({this_host(), static_cast<long long>(::getpid()), start_time()}));
     s.lock = std::move(*taken);
     s.folder = folder;
+    // No other copy writes here now, so a temporary whose process is gone is a killed write's.
+    (void)remove_stale_temporaries(folder);
     return {true, std::nullopt};
 }
 
@@ -108,6 +144,24 @@ Json folder_holder_json(const fs::path& folder) {
     if (claim.held_here) return nullptr;
     if (!claim.other) return Json::object();
     return Json{{"host", claim.other->host}, {"pid", claim.other->pid}, {"since", claim.other->since}};
+}
+
+bool process_is_running(long long pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int remove_stale_temporaries(const fs::path& folder) {
+    int removed = 0;
+    for (const char* below : {"", "data", "templates", "media", "media/thumbs"})
+        removed += remove_stale_in(*below ? folder / below : folder);
+    const fs::path backups = folder / "backups";
+    removed += remove_stale_in(backups);
+    if (auto entries = files::list_folder(backups))
+        for (const files::Named& entry : *entries)
+            if (entry.is_folder) removed += remove_stale_in(backups / entry.name);
+    return removed;
 }
 
 void release_data_folder() {

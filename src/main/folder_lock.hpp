@@ -43,6 +43,7 @@ struct FolderClaim {
 };
 
 /// Takes or keeps this process's lock on `folder`, letting go of a lock on any other folder.
+/// Taking the lock (at start, or over from a copy that ended) removes the stale temporaries.
 /// A folder that does not exist yet is not locked (the first save creates it; the next claim
 /// locks it). A lock that cannot be taken for another reason (a read-only folder, a file system
 /// without locks) does not stop the program: it goes on as before, unguarded.
@@ -55,6 +56,17 @@ FolderClaim claim_if_claimed_before(const std::filesystem::path& folder);
 /// {"host","pid","since"} of the copy holding `folder` ({} when its note cannot be read), or null
 /// when this process may write it (by `claim_if_claimed_before`).
 json::Json folder_holder_json(const std::filesystem::path& folder);
+
+/// Whether a process id names a running process on this computer.
+bool process_is_running(long long pid);
+
+/// Removes the temporaries that copies killed in the middle of a write left behind: files named
+/// "<name>.<pid>-<count>.tmp" (the names every replacement gives its temporary) whose process is
+/// no longer running, in the folders the program writes below `folder` (the folder itself,
+/// data, templates, media, media/thumbs, backups and the folders directly in backups). Nothing
+/// else is touched: no link, no folder, no file named otherwise. Returns how many it removed; a
+/// file that cannot be removed stays for the next start.
+int remove_stale_temporaries(const std::filesystem::path& folder);
 
 /// Lets go of any folder this process holds (tests; the system does it when the process ends).
 void release_data_folder();

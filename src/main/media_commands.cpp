@@ -27,14 +27,22 @@ using Body = std::function<Result<T>(const MediaContext&)>;
 
 // The library of the current data folder as the person signed in sees it: in a protected folder
 // under the sign-in lock, held until the body is done; in a plain folder without a lock.
+// A body that writes is not run with keys another copy replaced.
+enum class Writes { no, yes };
+
 template <class T>
-Result<T> with_library(const Body<T>& body) {
+Result<T> with_library(const Body<T>& body, Writes writes = Writes::no) {
     const fs::path folder = services().data_folder();
     if (!vault::vault_exists(folder)) return body(MediaContext{folder, nullptr});
     auto access = lock_sign_in();
-    const vault::SignInState* state = access.person_in(folder);
+    Json vault_json;
+    const vault::SignInState* state = access.person_in(folder, vault_json);
     if (!state) return fail(std::string(msg::locked));
-    return body(MediaContext{folder, state});
+    if (writes == Writes::yes)
+        if (auto current = keys_still_current(access, vault_json, *state); !current) return current.error();
+    auto done = body(MediaContext{folder, state});
+    if (!done) return fail(keys_replaced_or(access, folder, done.error()));
+    return done;
 }
 
 // A change of the library: the media lock is taken after the sign-in lock.
@@ -42,7 +50,7 @@ Result<MediaChange> changing(const Body<MediaChange>& body) {
     return with_library<MediaChange>([&](const MediaContext& context) {
         std::lock_guard hold(media::media_lock());
         return body(context);
-    });
+    }, Writes::yes);
 }
 
 // The entry goes through its own holding of the sign-in lock: the command's has ended.
@@ -95,7 +103,7 @@ Answer cmd_media_thumb_put(const Call& call) {
     auto stored = with_library<bool>([&](const MediaContext& context) -> Result<bool> {
         if (auto done = media::media_thumb_store(context, id, *body); !done) return done.error();
         return true;
-    });
+    }, Writes::yes);
     if (!stored) return error_answer(stored.error());
     return Answer::null();
 }

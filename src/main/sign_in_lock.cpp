@@ -5,6 +5,7 @@
 #include "vault/activity_log.hpp"
 #include "vault/folder_state.hpp"
 #include "vault/rights.hpp"
+#include "vault/signin.hpp"
 #include "vault/vault_file.hpp"
 
 namespace tarnwick::main {
@@ -24,19 +25,40 @@ SignInSlot& slot() {
 }  // namespace
 
 vault::SignInState* SignInAccess::person_in(const std::filesystem::path& folder) const {
+    json::Json vault;
+    return person_in(folder, vault);
+}
+
+vault::SignInState* SignInAccess::person_in(const std::filesystem::path& folder, json::Json& vault) const {
     if (!slot_) return nullptr;
     // The vault is read again for every command: data-location.txt may name another folder by
     // now. An unreadable vault gives nobody, never the person of another vault.
-    auto vault = vault::load_vault(folder);
-    if (!vault) return nullptr;
-    const std::string workspace = json::json_get_str(*vault, "workspace");
+    auto loaded = vault::load_vault(folder);
+    if (!loaded) return nullptr;
+    const std::string workspace = json::json_get_str(*loaded, "workspace");
     if (workspace.empty() || workspace != slot_->workspace) return nullptr;
+    vault = std::move(*loaded);
     return slot_.get();
 }
 
 void SignInAccess::store(vault::SignInStatePtr state) { slot_ = std::move(state); }
 
 vault::SignInStatePtr SignInAccess::take() { return std::move(slot_); }
+
+std::string keys_replaced_or(SignInAccess& access, const std::filesystem::path& folder, const Error& error) {
+    const vault::SignInState* state = access.person_in(folder);
+    if (!state || error.message.find(" was changed outside the app") == std::string::npos ||
+        !vault::keys_replaced_elsewhere(folder, *state))
+        return error.message;
+    (void)access.take();
+    return std::string(vault::msg::keys_replaced);
+}
+
+Result<void> keys_still_current(SignInAccess& access, const json::Json& vault, const vault::SignInState& state) {
+    if (!vault::keys_replaced_in(vault, state)) return {};
+    (void)access.take();
+    return fail(std::string(vault::msg::keys_replaced));
+}
 
 SignInAccess lock_sign_in() { return SignInAccess(slot().mutex, slot().state); }
 

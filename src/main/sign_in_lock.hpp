@@ -27,6 +27,8 @@ public:
     /// The signed-in state when it belongs to the vault now in `folder` (same workspace id);
     /// nullptr when nobody is signed in, the vault is another one or cannot be read.
     vault::SignInState* person_in(const std::filesystem::path& folder) const;
+    /// The same, keeping the vault.json it read in `vault` (for `keys_still_current`).
+    vault::SignInState* person_in(const std::filesystem::path& folder, json::Json& vault) const;
 
     /// Stores `state`, wiping the one it replaces.
     void store(vault::SignInStatePtr state);
@@ -37,6 +39,18 @@ private:
     std::unique_lock<std::mutex> hold_;
     vault::SignInStatePtr& slot_;
 };
+
+/// The sentence for a failed read or write of sealed files under the held lock. Files the signed-in
+/// keys no longer open read as changed outside the app; when another copy of the program replaced
+/// those keys (a person removed, keys renewed) it is `vault::msg::keys_replaced` instead, and the
+/// stale keys are dropped (the page goes back to sign-in). Any other error keeps its sentence.
+std::string keys_replaced_or(SignInAccess& access, const std::filesystem::path& folder, const Error& error);
+
+/// Before sealed files are written with `state`, the keys signed in under the held lock to the
+/// folder whose vault.json `person_in` read as `vault` (a write need not read anything the stale
+/// keys fail to open): `vault::msg::keys_replaced`, dropping the keys, when another copy of the
+/// program replaced them; ok otherwise.
+Result<void> keys_still_current(SignInAccess& access, const json::Json& vault, const vault::SignInState& state);
 
 /// Waits for the lock and takes it. Never fails.
 SignInAccess lock_sign_in();

@@ -33,18 +33,6 @@ inline constexpr std::string_view vault_missing =
 
 namespace {
 
-// A part that the signed-in keys no longer open reads as changed outside the app; when another
-// copy of the program replaced the keys (a person removed, keys renewed) that is said instead,
-// the stale keys are dropped and the page goes back to sign-in.
-std::string replaced_keys_or(SignInAccess& access, const fs::path& folder, const Error& error) {
-    const vault::SignInState* state = access.person_in(folder);
-    if (!state || !error.message.ends_with(" was changed outside the app, so it is not trusted.") ||
-        !vault::keys_replaced_elsewhere(folder, *state))
-        return error.message;
-    (void)access.take();
-    return std::string(vault::msg::keys_replaced);
-}
-
 // A protected folder is read and written only for the person signed in to its vault, and the
 // lock is held from start to end so no sign-in, lock or other protected command runs beside it.
 webview::Answer load_protected(const fs::path& folder) {
@@ -52,7 +40,7 @@ webview::Answer load_protected(const fs::path& folder) {
     const vault::SignInState* state = access.person_in(folder);
     if (!state) return error_answer(msg::locked);
     auto text = vault::load_data_protected(folder, *state);
-    if (!text) return error_answer(replaced_keys_or(access, folder, text.error()));
+    if (!text) return error_answer(keys_replaced_or(access, folder, text.error()));
     return text_answer(*text);
 }
 
@@ -61,7 +49,7 @@ webview::Answer save_protected(const fs::path& folder, std::string_view json, st
     vault::SignInState* state = access.person_in(folder);
     if (!state) return error_answer(msg::locked);
     auto outcome = vault::save_data_protected(folder, json, day, *state);
-    if (!outcome) return error_answer(replaced_keys_or(access, folder, outcome.error()));
+    if (!outcome) return error_answer(keys_replaced_or(access, folder, outcome.error()));
     json::Json answer = outcome->to_json();
     // A save that changed nothing and refused nothing leaves no trace in the log.
     if (outcome->any()) log_activity(*state, "data.save", "", answer);

@@ -65,7 +65,9 @@ Answer cmd_read_template(const Call& call) {
     auto access = lock_sign_in();
     const vault::SignInState* state = access.person_in(folder);
     if (!state) return error_answer(msg::locked);
-    return bytes_or_error(vault::read_sealed_template(folder, *state, *id));
+    auto package = vault::read_sealed_template(folder, *state, *id);
+    if (!package) return error_answer(keys_replaced_or(access, folder, package.error()));
+    return Answer::of_bytes(std::move(*package));
 }
 
 Answer cmd_save_template(const Call& call) {
@@ -76,8 +78,10 @@ Answer cmd_save_template(const Call& call) {
     const fs::path folder = services().data_folder();
     if (!vault::vault_exists(folder)) return null_or_error(save_plain_template(folder, id, day, *package));
     auto access = lock_sign_in();
-    const vault::SignInState* state = access.person_in(folder);
+    Json vault_json;
+    const vault::SignInState* state = access.person_in(folder, vault_json);
     if (!state) return error_answer(msg::locked);
+    if (auto current = keys_still_current(access, vault_json, *state); !current) return error_answer(current.error());
     if (auto saved = vault::save_sealed_template(folder, *state, id, day, *package); !saved)
         return error_answer(saved.error());
     log_activity(*state, "template.save", id, Json::object());
@@ -93,8 +97,10 @@ Answer cmd_delete_template(const Call& call) {
     const fs::path folder = services().data_folder();
     if (!vault::vault_exists(folder)) return null_or_error(delete_plain_template(folder, *id, *day));
     auto access = lock_sign_in();
-    const vault::SignInState* state = access.person_in(folder);
+    Json vault_json;
+    const vault::SignInState* state = access.person_in(folder, vault_json);
     if (!state) return error_answer(msg::locked);
+    if (auto current = keys_still_current(access, vault_json, *state); !current) return error_answer(current.error());
     if (auto deleted = vault::delete_sealed_template(folder, *state, *id, *day); !deleted)
         return error_answer(deleted.error());
     log_activity(*state, "template.delete", *id, Json::object());

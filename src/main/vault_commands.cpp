@@ -34,23 +34,29 @@ webview::Answer unlock_vault(const fs::path& folder, std::string_view person, st
     const auto wait = vault::signin_delay(vault::signin_failures().count());
     if (wait.count() > 0) services().sleep(wait);
 
-    auto state = vault::open_vault_keys(folder, person, password);
+    // A copy that does not hold the folder (another copy is writing it) writes nothing to it: no
+    // renewed keyring, no key upkeep, no activity entries.
+    const bool holds_folder = claim_if_claimed_before(folder).held_here;
+    auto state = vault::open_vault_keys(folder, person, password,
+                                        holds_folder ? vault::FolderWrites::allowed : vault::FolderWrites::none);
     if (!state) {
         vault::signin_failures().add_one();
-        log_failed_sign_in(folder, person);
+        if (holds_folder) log_failed_sign_in(folder, person);
         return error_answer(state.error());
     }
     vault::signin_failures().reset();
     vault::SignInState& signed_in = **state;
-    std::optional<std::string> upkeep_error;
-    // A copy that does not hold the folder (another copy is writing it) changes no keys.
-    if (signed_in.role == "admin" && signed_in.admin && claim_if_claimed_before(folder).held_here)
-        if (auto upkeep = vault::admin_key_upkeep(folder, signed_in); !upkeep) upkeep_error = upkeep.error().message;
-    const Clock& clock = *services().clock;
-    (void)vault::log_activity(folder, signed_in, person == recovery_id ? "signin.recovery" : "signin", "",
-                              Json::object(), clock);
-    if (upkeep_error)
-        (void)vault::log_activity(folder, signed_in, "keys.replace.failed", "", Json{{"error", *upkeep_error}}, clock);
+    if (holds_folder) {
+        std::optional<std::string> upkeep_error;
+        if (signed_in.role == "admin" && signed_in.admin)
+            if (auto upkeep = vault::admin_key_upkeep(folder, signed_in); !upkeep) upkeep_error = upkeep.error().message;
+        const Clock& clock = *services().clock;
+        (void)vault::log_activity(folder, signed_in, person == recovery_id ? "signin.recovery" : "signin", "",
+                                  Json::object(), clock);
+        if (upkeep_error)
+            (void)vault::log_activity(folder, signed_in, "keys.replace.failed", "", Json{{"error", *upkeep_error}},
+                                      clock);
+    }
     Json profile = vault::signin_profile(signed_in);
     lock_sign_in().store(std::move(*state));
     return webview::Answer::of_json(std::move(profile));

@@ -157,7 +157,7 @@ void fill_person(const Json& entry, const Json& vault, std::string_view person, 
 }  // namespace
 
 Result<SignInStatePtr> open_vault_keys(const std::filesystem::path& folder, std::string_view person,
-                                       std::string_view password) {
+                                       std::string_view password, FolderWrites writes) {
     auto vault = load_vault(folder);
     if (!vault) return vault.error();
     const Json* found = find_person_entry(*vault, person);
@@ -179,7 +179,7 @@ Result<SignInStatePtr> open_vault_keys(const std::filesystem::path& folder, std:
     auto admin_key = walk_admin_chain(*vault, keyring->admin_pub);
     if (!admin_key) return admin_key.error();
     if (auto verified = verify_vault_signature(*vault, *admin_key); !verified) return verified.error();
-    if (!equal_constant_time(*admin_key, keyring->admin_pub))
+    if (writes == FolderWrites::allowed && !equal_constant_time(*admin_key, keyring->admin_pub))
         if (auto renewed = renew_keyring(folder, *vault, person, *password_key, *keyring, *admin_key); !renewed)
             return renewed.error();
     password_key->wipe();
@@ -221,10 +221,14 @@ std::chrono::seconds signin_delay(unsigned failures) {
 bool keys_replaced_elsewhere(const std::filesystem::path& folder, const SignInState& state) {
     if (state.id == recovery_id) return false;
     auto vault = load_vault(folder);
-    if (!vault) return false;
-    auto admin = walk_admin_chain(*vault, state.admin_pub);
-    if (!admin || !verify_vault_signature(*vault, *admin)) return false;
-    const Json* entry = find_person_entry(*vault, state.id);
+    return vault && keys_replaced_in(*vault, state);
+}
+
+bool keys_replaced_in(const Json& vault, const SignInState& state) {
+    if (state.id == recovery_id) return false;
+    auto admin = walk_admin_chain(vault, state.admin_pub);
+    if (!admin || !verify_vault_signature(vault, *admin)) return false;
+    const Json* entry = find_person_entry(vault, state.id);
     if (!entry) return true;
     const Json empty = Json::object();
     const auto found = entry->find("grants");

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { invoke, makeAppFolder, startApp } from '../lib/app.mjs';
-import { sleep, until } from '../lib/page-actions.mjs';
+import { click, sleep, typeInto, until } from '../lib/page-actions.mjs';
 
 const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x11-close');
 
@@ -74,42 +74,100 @@ test('the second copy shows who holds the folder and saves nothing; after the fi
   }
 });
 
-test('a copy killed at any moment of its saves leaves a folder the next copy opens normally', async (t) => {
-  const { shared, first, second } = twoCopies(t);
-  const pad = 'x'.repeat(300000);
-  const temporaries = () => fs.readdirSync(shared).filter((n) => n.endsWith('.tmp'));
-  for (const delay of [0, 120, 400]) {
-    // Each killed copy may leave the temporary of the save it was in; earlier rounds' stay.
-    const before = new Set(temporaries());
-    const a = await startApp(first);
-    let b = null;
-    try {
-      await loaded(a.session);
-      // Saves in a loop, never awaited by the test; the program is killed in the middle.
-      await a.session.execute(`
-        (async () => {
-          for (let n = 0; ; n++)
-            await window.__TARNWICK__.invoke('save_data', { json: JSON.stringify({ n, pad: arguments[0] }), day: '2026-12-18' });
-        })();
-        return true;`, pad);
-      await sleep(delay);
-      process.kill(a.pid(), 'SIGKILL');
-      await stopQuietly(a);
+const ADMIN_PW = 'harbour lights 42';
+const onCard = (session) => until(session, 'return document.body.classList.contains("locked") && !document.getElementById("lock").hidden && document.getElementById("lk-form")?.dataset.mode;',
+  'the sign-in card', 30000);
+const signedInAndLoaded = (session) => until(session, 'return window.__tarnwickTest?.S.loaded === true && !document.body.classList.contains("locked");',
+  'the data to show after signing in', 30000);
 
-      b = await startApp(second);
-      await loaded(b.session);
-      assert.equal(await b.session.execute('return document.getElementById("held-note");'), null, `after a kill at ${delay} ms`);
-      // The file is whole: empty or the last copy's text before this round, or one of the
-      // killed copy's saves.
-      const text = await invoke(b.session, 'load_data');
-      const whole = text === '' || text === '{"after":"kill"}' || JSON.parse(text).pad === pad;
-      assert.ok(whole, `the data file after a kill at ${delay} ms: ${text.slice(0, 80)}`);
-      assert.equal(await save(b.session, '{"after":"kill"}'), null);
-      const left = temporaries().filter((n) => !before.has(n));
-      assert.ok(left.length <= 1, `at most the killed save's temporary is left: ${left}`);
-    } finally {
-      await stopQuietly(a);
-      if (b) await stopQuietly(b);
+/** Every temporary below `dir`, as a path relative to it. */
+const temporariesUnder = (dir) => fs.readdirSync(dir, { recursive: true }).filter((n) => String(n).endsWith('.tmp'));
+
+/**
+ * The folders the kill rounds run on: what a copy does before it saves (a protected folder is
+ * protected by the first copy once, and signed in to as a person does on every start), the
+ * workspace each save writes, and whether a workspace read back is one of them.
+ */
+const KILL_FOLDERS = [
+  {
+    kind: 'plain',
+    delays: [0, 120, 400],
+    async enter(session) {
+      await loaded(session);
+    },
+    workspace: (n, pad) => JSON.stringify({ n, pad }),
+    after: '{"after":"kill"}',
+    whole: (text, pad) => text === '' || text === '{"after":"kill"}' || JSON.parse(text).pad === pad,
+  },
+  {
+    kind: 'protected',
+    delays: [0, 150, 500],
+    async enter(session, first) {
+      if (first) {
+        await loaded(session);
+        await invoke(session, 'vault_setup', { name: 'Ann Admin', password: ADMIN_PW });
+        return;
+      }
+      assert.equal(await onCard(session), 'signin');
+      await typeInto(session, '#lk-pass', ADMIN_PW, { clear: true });
+      await click(session, '#lk-go');
+      await signedInAndLoaded(session);
+    },
+    workspace: (n, pad) => JSON.stringify({
+      version: 2, issuers: [{ id: 'a', name: 'A Co' }], clients: [], documents: [], persons: [],
+      invoices: [{ id: 'i1', issuerId: 'a', number: `A-${n}`, status: 'draft', notes: pad }],
+    }),
+    after: JSON.stringify({
+      version: 2, issuers: [{ id: 'a', name: 'A Co' }], clients: [], documents: [], persons: [],
+      invoices: [{ id: 'i1', issuerId: 'a', number: 'A-after', status: 'draft', notes: 'after the kill' }],
+    }),
+    whole(text, pad) {
+      const data = JSON.parse(text);
+      if (!data.invoices.length) return true;   // nothing saved yet
+      const notes = data.invoices[0].notes;
+      return data.issuers[0]?.name === 'A Co' && (notes === pad || notes === 'after the kill');
+    },
+  },
+];
+
+for (const kind of KILL_FOLDERS) {
+  test(`a copy killed at any moment of its saves leaves a ${kind.kind} folder the next copy opens normally`, { timeout: 600000 }, async (t) => {
+    const { shared, first, second } = twoCopies(t);
+    const pad = 'x'.repeat(300000);
+    for (const [round, delay] of kind.delays.entries()) {
+      const a = await startApp(first);
+      let b = null;
+      try {
+        await kind.enter(a.session, round === 0);
+        // Saves in a loop, never awaited by the test; the program is killed in the middle.
+        await a.session.execute(`
+          const workspace = ${kind.workspace.toString()};
+          (async () => {
+            for (let n = 0; ; n++)
+              await window.__TARNWICK__.invoke('save_data', { json: workspace(n, arguments[0]), day: '2026-12-18' });
+          })();
+          return true;`, pad);
+        await sleep(delay);
+        process.kill(a.pid(), 'SIGKILL');
+        await stopQuietly(a);
+
+        b = await startApp(second);
+        await kind.enter(b.session, false);
+        assert.equal(await b.session.execute('return document.getElementById("held-note");'), null, `after a kill at ${delay} ms`);
+        // The data is whole: as before this round, or one of the killed copy's saves.
+        const text = await invoke(b.session, 'load_data');
+        assert.ok(kind.whole(text, pad), `the data after a kill at ${delay} ms: ${text.slice(0, 80)}`);
+        await save(b.session, kind.after);
+        if (kind.kind === 'protected') {
+          const log = await invoke(b.session, 'vault_log');
+          assert.deepEqual([log.ok, log.problems], [true, []], `the activity log after a kill at ${delay} ms`);
+        }
+        // The copy that took the folder over removed the killed copy's temporaries.
+        assert.deepEqual(temporariesUnder(shared), [], `temporaries after a kill at ${delay} ms`);
+      } finally {
+        await stopQuietly(a);
+        if (b) await stopQuietly(b);
+      }
     }
-  }
-});
+  });
+}

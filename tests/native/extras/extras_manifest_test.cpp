@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/files.hpp"
 #include "shared/temp_folder.hpp"
 
 namespace tarnwick::extras {
@@ -124,6 +125,17 @@ TEST_F(ExtrasStatus, MemoryOfTheModel) {
         EXPECT_EQ(answer["ai"], true);
         EXPECT_EQ(json::dump_compact(answer["aiMemory"]), c.want);
     }
+}
+
+// The status and its model come from one reading of extras.json: an install replacing the file
+// between two reads could otherwise describe one package with another's model.
+TEST_F(ExtrasStatus, ReadsExtrasJsonOnce) {
+    write_text(folder / "extras.json", R"({"format": "tarnwick-extras", "background": {"native": {"linux": "lib.so"}, "model": "m.onnx"}})");
+    files::seam::reset();
+    const Json answer = extras_status_answer(folder, {16000, 9000});
+    EXPECT_EQ(files::seam::count(), 1u);
+    EXPECT_EQ(answer["ai"], true);
+    EXPECT_EQ(answer["installed"], true);
 }
 
 }  // namespace

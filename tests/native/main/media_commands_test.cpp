@@ -405,5 +405,43 @@ TEST_F(ProtectedMedia, TamperedFilesAreRefusedWithTheirSentences) {
     EXPECT_EQ(snapshot(data), before) << "a library that cannot be read is never replaced";
 }
 
+// Another copy of the program removed a person, which replaced the keys this copy's sign-in
+// holds: every command that opens or seals pictures says so truthfully, drops the stale keys
+// (the page goes back to sign-in) and writes nothing.
+TEST_F(ProtectedMedia, KeysReplacedByAnotherCopySendBackToSignIn) {
+    sign_in(ann);
+    const std::string id = add_id(picture("logo"));
+    ASSERT_EQ(thumb_put(id, picture("thumb")), "json: null");
+    struct Row {
+        const char* name;
+        std::function<std::string()> act;
+    };
+    const Row rows[] = {
+        {"list", [&] { return run("media_list"); }},
+        {"read", [&] { return id_call("media_read", id); }},
+        {"add", [&] { return show(add(picture("new"))); }},
+        {"rename", [&] { return update(id, Json{{"name", "x"}}); }},
+        {"delete", [&] { return del(id); }},
+        {"store a thumbnail", [&] { return thumb_put(id, picture("t2")); }},
+    };
+    std::vector<vault::SignInStatePtr> stale;
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        sign_in(ed);
+        stale.push_back(lock_sign_in().take());
+    }
+    sign_in(ann);   // the other copy
+    ASSERT_EQ(run("vault_remove_person", Payload::of_json(Json{{"id", made.id_of(vi)}})), "json: null");
+    const auto before = snapshot(data);
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        SCOPED_TRACE(rows[n].name);
+        lock_sign_in().store(std::move(stale[n]));
+        EXPECT_EQ(rows[n].act(), "error: locked: Your keys were replaced in another copy of Tarnwick, so sign in again.");
+        EXPECT_EQ(lock_sign_in().person_in(data), nullptr);
+        EXPECT_EQ(snapshot(data), before);
+    }
+    sign_in(ed);
+    EXPECT_EQ(show(read("media_read", id)), "bytes: " + std::to_string(picture("logo").size()));
+}
+
 }  // namespace
 }  // namespace tarnwick::main

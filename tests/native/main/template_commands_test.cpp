@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "main/command_harness.hpp"
 #include "main/sign_in_lock.hpp"
@@ -392,6 +393,41 @@ TEST_F(ProtectedTemplates, AnEditedVaultDoesNotMakeTemplatesTrusted) {
     edited["public"]["signingNext"] = vault::base64_encode(vault::new_signing_key().public_key);
     write_json(data / "vault.json", edited);
     EXPECT_EQ(read("t"), "error: vault.json was changed outside the app, so it is not trusted.");
+}
+
+// Another copy of the program removed a person, which replaced the keys this copy's sign-in
+// holds: reading, saving and deleting say so truthfully, drop the stale keys (the page goes back
+// to sign-in) and write nothing; a template is never sealed with keys that no longer open it.
+TEST_F(ProtectedTemplates, KeysReplacedByAnotherCopySendBackToSignIn) {
+    sign_in(0, "ann-password");
+    ASSERT_EQ(save("tpl-1", "PK one"), "json: null");
+    struct Row {
+        const char* name;
+        std::function<std::string()> act;
+    };
+    const Row rows[] = {
+        {"read", [&] { return read("tpl-1"); }},
+        {"save", [&] { return save("tpl-1", "PK stale"); }},
+        {"save a new one", [&] { return save("tpl-2", "PK stale"); }},
+        {"delete", [&] { return remove("tpl-1"); }},
+    };
+    std::vector<vault::SignInStatePtr> stale;
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        sign_in(3, "mo-password");
+        stale.push_back(lock_sign_in().take());
+    }
+    sign_in(0, "ann-password");   // the other copy
+    ASSERT_EQ(run("vault_remove_person", Payload::of_json(Json{{"id", made.id_of(2)}})), "json: null");
+    const auto before = snapshot(data);
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        SCOPED_TRACE(rows[n].name);
+        lock_sign_in().store(std::move(stale[n]));
+        EXPECT_EQ(rows[n].act(), "error: locked: Your keys were replaced in another copy of Tarnwick, so sign in again.");
+        EXPECT_EQ(lock_sign_in().person_in(data), nullptr);
+        EXPECT_EQ(snapshot(data), before);
+    }
+    sign_in(3, "mo-password");
+    EXPECT_EQ(read("tpl-1"), "PK one");
 }
 
 }  // namespace

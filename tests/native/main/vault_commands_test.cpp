@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "main/command_harness.hpp"
+#include "main/folder_lock.hpp"
 #include "main/sign_in_lock.hpp"
 #include "vault/activity_log.hpp"
 #include "vault/signin.hpp"
@@ -254,6 +255,45 @@ TEST_F(VaultCommands, TheLockMakesCommandsTakeTurns) {
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(answered.get().kind, Answer::Kind::json);
     EXPECT_EQ(signed_in_id(), ann);
+}
+
+// Another copy of the program holds the folder, and the admin key changed since Ed's keyring was
+// written: signing in there (or failing to) writes nothing at all, not even the renewed keyring
+// or an activity entry. Once the folder is this copy's, Ed's next sign-in renews the keyring.
+TEST_F(VaultCommands, ACopyThatDoesNotHoldTheFolderWritesNothingWhenSigningIn) {
+    const vault::SigningKey next = vault::new_signing_key();
+    Json v = made.vault;
+    const std::string pub = vault::base64_encode(next.public_key);
+    v["adminChain"].push_back(
+        Json{{"pub", pub}, {"sig", vault::base64_encode(vault::sign_detached(*made.keys->admin, vault::as_view("admin:" + pub)))}});
+    v["public"]["admin"] = pub;
+    vault::sign_vault(v, next);
+    write_json(data / "vault.json", v);
+    const std::string keyring_before = v["people"][1]["keyring"];
+
+    main::release_data_folder();
+    auto other_copy = files::lock_file(data / main::folder_lock_name, files::LockWait::fail_if_held);
+    ASSERT_TRUE(other_copy);
+    const auto before = snapshot(data);
+    struct Row {
+        const char* name;
+        std::string person, password, want;
+    };
+    const Row rows[] = {
+        {"keyring trusting the older admin key", ed, "ed-password", R"(json: {"admin":f)"},
+        {"admin (key upkeep)", ann, "ann-password", R"(json: {"admin":t)"},
+        {"wrong password", ed, "nope", "error: Wrong password."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(unlock(r.person, r.password).substr(0, r.want.size()), r.want);
+        EXPECT_EQ(snapshot(data), before);
+    }
+
+    other_copy->release();
+    ASSERT_EQ(unlock(ed, "ed-password").substr(0, 16), R"(json: {"admin":f)");
+    EXPECT_NE(read_json(data / "vault.json")["people"][1]["keyring"], keyring_before);
+    EXPECT_EQ(log_lines(data).back(), "signin Ed");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import { invoke } from '../../data/bridge.js';
 import { saveError } from '../../data/saving.js';
 import { ask, closeDialog, info, openDialog, toast } from '../../shell/dom.js';
 import { putInLibrary, releaseImages, saveTemplateFile } from '../../data/template-files.js';
+import { lockedError } from '../../shell/lock.js';
 import { errText, today } from '../../rules/helpers.js';
 import { html } from '../../rules/html.js';
 import { E, T, libs } from '../../modules.js';
@@ -25,7 +26,7 @@ export async function loadUserTemplates() {
   try {
     ids = await call('list_templates', {});
   } catch (e) {
-    S.templateProblems.push(`The templates folder could not be read: ${errText(e)}`);
+    if (!lockedError(e)) S.templateProblems.push(`The templates folder could not be read: ${errText(e)}`);
     return [];
   }
   const out = [];
@@ -37,6 +38,8 @@ export async function loadUserTemplates() {
       if (pkg.errors.length) S.templateProblems.push(`templates/${id}.zip: ${pkg.errors.join(' ')}`);
       else out.push({ id, builtin: false, meta: pkg.meta, files: pkg.files, stamp: `u${id}.${bytes.length}` });
     } catch (e) {
+      // Keys replaced in another copy: back to sign-in, and the rest would answer the same.
+      if (lockedError(e)) return out;
       S.templateProblems.push(`templates/${id}.zip could not be read: ${errText(e)}`);
     }
   }
