@@ -16,7 +16,9 @@ import { h } from './dom.js';
 import { imagePath } from './images.js';
 import { blockPane, templatePane } from './panes.js';
 import { UI_CSS } from './ui-css.js';
-import { registerTypes } from './types.js';
+import { holdTarget, idFor, partAt } from './styling.js';
+import { restyle } from './tools.js';
+import { registerTypes, shownNow } from './types.js';
 
 export const MSG = Object.freeze({
   notLoaded: 'The template builder did not load.',
@@ -133,6 +135,10 @@ function start(grapesjs, o, resolve) {
       h('button', { type: 'button', class: 'btn primary', 'data-tb': 'save', onclick: () => save() }, mode === 'document' ? 'Save document type' : 'Save template')));
   document.body.append(dialog);
 
+  const env = {
+    fill, context, doc: () => doc, mode,
+    assetUrl: (path) => (typeof path === 'string' ? assetUrls[path] ?? '' : ''),
+  };
   const origin = globalThis.location?.origin && globalThis.location.origin !== 'null' ? globalThis.location.origin : '';
   const paperWidth = () => (page.size === 'Letter' ? '816px' : '793.7px');
   const editor = grapesjs.init({
@@ -155,19 +161,35 @@ function start(grapesjs, o, resolve) {
     showOffsets: false,
     noticeOnUnload: false,
     projectData: project,
-    plugins: [(ed) => registerTypes(ed, {
-      fill, context, doc: () => doc, mode,
-      assetUrl: (path) => (typeof path === 'string' ? assetUrls[path] ?? '' : ''),
-    })],
+    plugins: [(ed) => registerTypes(ed, env)],
   });
   state.current = editor;
+
+  // The Page settings as a model the editor's undo watches (it records models marked _undo);
+  // undo and redo draw the page again.
+  const Model = Object.getPrototypeOf(editor.Devices.get('paper').constructor.prototype).constructor;
+  const pageModel = new Model({ ...page, _undo: true });
+  pageModel.on('change', () => {
+    page = cleanPage(pageModel.toJSON());
+    markChanged();
+    editor.Devices.get('paper')?.set('width', paperWidth());
+    applyCanvasCss();
+    redraw();
+  });
+  editor.UndoManager.add(pageModel);
 
   // The canvas's own style sheets: the fixed one, the Page settings, custom.css (last, so it wins).
   const styles = {};
   const canvasCss = () => {
     const cleaned = cleanCss(customCss);
     const own = cleaned.css.replace(/url\((["']?)(assets\/[^"')]+)\1\)/g, (m, q, p) => (assetUrls[p] ? `url("${assetUrls[p]}")` : m));
-    return { page: paperCss(page) + pageCss(page, o.colors ?? (() => ({}))), custom: own, warnings: cleaned.warnings };
+    let backgrounds = '';
+    for (const c of editor.getWrapper()?.find('*') ?? []) {
+      const path = c.get('bgAsset');
+      const id = c.getAttributes().id;
+      if (path && id && assetUrls[path]) backgrounds += `#${id}{background-image:url("${assetUrls[path]}")}\n`;
+    }
+    return { page: paperCss(page) + pageCss(page, o.colors ?? (() => ({}))), backgrounds, custom: own, warnings: cleaned.warnings };
   };
   const applyCanvasCss = () => {
     const doc = editor.Canvas.getDocument();
@@ -176,11 +198,13 @@ function start(grapesjs, o, resolve) {
       styles.base = doc.createElement('style');
       styles.base.textContent = canvasBaseCss({ fontCss: o.fontCss, varsCss: o.varsCss, docCss: o.docCss });
       styles.page = doc.createElement('style');
+      styles.backgrounds = doc.createElement('style');
       styles.custom = doc.createElement('style');
-      doc.head.append(styles.base, styles.page, styles.custom);
+      doc.head.append(styles.base, styles.page, styles.backgrounds, styles.custom);
     }
     const css = canvasCss();
     styles.page.textContent = css.page;
+    styles.backgrounds.textContent = css.backgrounds;
     styles.custom.textContent = css.custom;
     if (css.warnings.length) say(css.warnings[0], false);
   };
@@ -196,26 +220,37 @@ function start(grapesjs, o, resolve) {
 
   const markChanged = () => { changed = true; };
 
-  // An Image block asks for its picture as soon as it is placed; without one it goes again.
+  // A picked library image becomes a file of the template; the same path picked again this
+  // opening takes the newer picture.
   const had = new Set(Object.keys(assetUrls));
-  editor.on('component:add', async (c) => {
-    if (c.get('type') !== 'inv-image' || c.get('asset')) return;
+  async function pickInto() {
     let picked = null;
     try {
       picked = await o.pickImage();
     } catch (e) {
       say(MSG.imageFailed(e?.message ?? e));
+      return '';
     }
-    if (!picked?.bytes) {
-      c.remove();
-      return;
-    }
+    if (!picked?.bytes) return '';
     const path = imagePath(picked.name, picked.ext, had, Object.keys(added));
     if (assetUrls[path] && added[path]) URL.revokeObjectURL(assetUrls[path]);
     added[path] = picked.bytes instanceof Uint8Array ? picked.bytes : new Uint8Array(picked.bytes);
     assetUrls[path] = URL.createObjectURL(new Blob([added[path]], { type: picked.type || 'image/png' }));
+    say('');
+    return path;
+  }
+  // An Image block asks for its picture as soon as it is placed; without one it goes again.
+  editor.on('component:add', async (c) => {
+    if (c.get('type') !== 'inv-image' || c.get('asset')) return;
+    const path = await pickInto();
+    if (!path) {
+      c.remove();
+      return;
+    }
     c.set('asset', path);
     c.trigger('tb:redraw');
+    for (const other of editor.getWrapper().find('img')) if (other.get('asset') === path) other.trigger('tb:redraw');
+    applyCanvasCss();
   });
   // Loading the page fires its own updates; what the person does is an undo step, a placed or
   // removed block, an edited text or a change in the panes.
@@ -259,7 +294,17 @@ function start(grapesjs, o, resolve) {
   }
   editor.on('canvas:frame:load', ({ window: win }) => {
     win.document.addEventListener('click', (e) => {
-      if (!armed) return;
+      const before = editor.getSelected();
+      if (!armed) {
+        // A click inside the block already selected makes the part under it the style target.
+        setTimeout(() => {
+          if (before && editor.getSelected() === before && before.get('type') === 'inv-block' && before.getEl()?.contains(e.target)) {
+            holdTarget(ctx, before).part = partAt(before, e.target);
+            redraw();
+          }
+        }, 0);
+        return;
+      }
       e.preventDefault();
       e.stopPropagation();
       const { parent, at } = spotAt(e.target, e.clientX, e.clientY);
@@ -277,19 +322,31 @@ function start(grapesjs, o, resolve) {
     change: (fn, redrawAfter = false) => { fn(); markChanged(); say(''); if (redrawAfter) redraw(); },
     redraw: () => redraw(),
     get page() { return page; },
-    setPage: (next) => {
-      page = cleanPage(next);
-      markChanged();
-      editor.Devices.get('paper')?.set('width', paperWidth());
-      applyCanvasCss();
-      redraw();
-    },
+    // A finished change of the Page settings is one step of the editor's undo.
+    setPage: (next) => pageModel.set(cleanPage(next)),
     get customCss() { return customCss; },
-    setCustomCss: (text) => {
+    setCustomCss: (text, delay = 200) => {
       customCss = text;
       markChanged();
       clearTimeout(ctx.cssTimer);
-      ctx.cssTimer = setTimeout(applyCanvasCss, 200);
+      ctx.cssTimer = setTimeout(applyCanvasCss, delay);
+    },
+    editor,
+    rightEl: () => rightEl,
+    target: null,
+    canPick: typeof o.pickImage === 'function',
+    shownNow: (model) => shownNow(model, env),
+    backgroundsChanged: () => applyCanvasCss(),
+    pickBackground: async (model) => {
+      const path = await pickInto();
+      if (!path) return;
+      ctx.change(() => {
+        idFor(model);
+        model.set('bgAsset', path);
+        const style = model.getStyle();
+        restyle(model, [], { 'background-size': style['background-size'] ?? 'cover', 'background-position': style['background-position'] ?? 'center', 'background-repeat': 'no-repeat' });
+        applyCanvasCss();
+      }, true);
     },
   };
   function redraw() {
@@ -300,6 +357,7 @@ function start(grapesjs, o, resolve) {
     ...(sel ? blockPane(sel, ctx) : templatePane(ctx)));
   }
   editor.on('component:toggled', () => { view.blockTab = view.blockTab || 'Content'; redraw(); });
+  editor.on('undo redo', () => redraw());
 
   function onKey(e) {
     if (e.key !== 'Escape') return;
