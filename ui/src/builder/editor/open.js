@@ -184,11 +184,14 @@ function start(grapesjs, o, resolve) {
     const cleaned = cleanCss(customCss);
     const own = cleaned.css.replace(/url\((["']?)(assets\/[^"')]+)\1\)/g, (m, q, p) => (assetUrls[p] ? `url("${assetUrls[p]}")` : m));
     let backgrounds = '';
-    for (const c of editor.getWrapper()?.find('*') ?? []) {
+    const walk = (c) => {
       const path = c.get('bgAsset');
-      const id = c.getAttributes().id;
-      if (path && id && assetUrls[path]) backgrounds += `#${id}{background-image:url("${assetUrls[path]}")}\n`;
-    }
+      const id = path && c.getAttributes().id;
+      if (id && assetUrls[path]) backgrounds += `#${id}{background-image:url("${assetUrls[path]}")}\n`;
+      c.components().forEach(walk);
+    };
+    const wrapper = editor.getWrapper();
+    if (wrapper) walk(wrapper);
     return { page: paperCss(page) + pageCss(page, o.colors ?? (() => ({}))), backgrounds, custom: own, warnings: cleaned.warnings };
   };
   const applyCanvasCss = () => {

@@ -41,6 +41,7 @@ export const UI_CSS = `
 .tb-right .tb-row{flex-wrap:wrap}
 .tb-right h4{margin:12px 0 6px;font-size:12px}
 .tb-sector{border-top:1px solid var(--line);padding:4px 0}
+.tb-sector .tb-field{display:grid;grid-template-columns:96px 1fr;align-items:center;gap:6px;margin:0 0 6px}
 .tb-sector summary{cursor:pointer;font-size:12px;font-weight:600;margin:0 0 6px}
 .tb-ring{border:1px solid var(--line);border-radius:6px;margin:0 0 8px;padding:4px 6px}
 .tb-ring legend{font-size:12px;color:var(--muted)}

@@ -14,7 +14,7 @@ import { loadMedia, mediaOf } from '../../data/media.js';
 import { sniffImage } from '../../rules/media-rules.js';
 import { ask, toast } from '../../shell/dom.js';
 import { openScreen, registerOpeners } from '../../shell/navigate.js';
-import { fontsReady, renderCache } from '../../shell/previews.js';
+import { fontsReady } from '../../shell/previews.js';
 import { render } from '../../shell/screen.js';
 import { S } from '../../state.js';
 
@@ -54,8 +54,14 @@ export async function loadBuilder() {
 
 const absolute = (path) => new URL(path, document.baseURI).href;
 
-/** The @font-face rules of the page's fonts at the app's own addresses. */
-export async function builderFonts() {
+let fontsOnce = null;
+/** The @font-face rules of the page's fonts at the app's own addresses; read once a session. */
+export function builderFonts() {
+  fontsOnce ??= readFonts();
+  return fontsOnce;
+}
+
+async function readFonts() {
   const face = (family, file, weight, style) =>
     `@font-face{font-family:"${family}";src:url("${absolute(`fonts/${file}`)}");font-weight:${weight};font-style:${style}}`;
   const rules = [
@@ -194,7 +200,7 @@ export async function saveResult(B, result, source, own) {
   const at = S.templates.findIndex((t) => t.id === id);
   if (at >= 0) S.templates[at] = entry;
   else S.templates.push(entry);
-  renderCache.clear();
+  // Previews are kept by the template's stamp, which is new, so the others' drawings stay valid.
   logEvent('template.save', id, {});
   toast(BUILDER_MSG.saved(meta.name));
   render();
