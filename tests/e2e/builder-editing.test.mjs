@@ -27,12 +27,14 @@ async function addLibraryImage(session, name) {
   }`, name);
 }
 
+const on = (type) => `window.TarnwickBuilder.current().getWrapper().components().filter((c) => c.get('type') === '${type}')`;
+
 const imagesOnPage = (session) => session.execute(`return window.TarnwickBuilder.current().getWrapper().components()
   .filter((c) => c.get('type') === 'inv-image').map((c) => c.get('asset') ?? '');`);
 
 test('library images are picked into the template: one file for one picture, none when cancelled', async (t) => {
   const folder = withIssuer();
-  t.after(() => fs.rmSync(folder.root, { recursive: true, force: true }));
+  t.after(() => fs.rmSync(folder.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
   await withApp(t, { folder }, async ({ session }) => {
     await session.setWindowRect({ width: 1700, height: 1100 });
     await loaded(session);
@@ -58,22 +60,33 @@ test('library images are picked into the template: one file for one picture, non
     await click(session, 'dialog[open] #mp-cancel');
     await until(session, `return window.TarnwickBuilder.current().getWrapper().components().length === 2;`, 'the unpicked image removed');
 
+    // The same picture behind a container: still one file, named by the container's id.
+    await placeAtEnd(session, 'Container');
+    await session.execute(`window.TarnwickBuilder.current().select(${on('inv-box')}[0]); return 1;`);
+    await click(session, '.tb-right [data-tab="Look"]');
+    await click(session, '.tb-right [data-tb="bg-choose"]');
+    await click(session, `dialog[open] [data-pick="${id}"]`);
+    await click(session, 'dialog[open] #mp-use');
+    await until(session, `${FRAME} return getComputedStyle(doc.querySelector('.blk-box')).backgroundImage.startsWith('url("blob:');`, 'the picture behind the container');
+    const boxId = await session.execute(`return ${on('inv-box')}[0].getAttributes().id;`);
+
     await click(session, '.tbuild [data-tb="save"]');
     const built = await until(session, 'return window.__built;', 'the saved template');
     assert.equal(built.ok, true, built.error);
     const files = await session.execute(`const e = window.__tarnwickTest.S.templates.find((t) => t.id === arguments[0]);
       return { assets: Object.keys(e.files).filter((p) => p.startsWith('assets/')), size: e.files['assets/harbour-logo.png']?.length ?? 0,
-        html: e.files['invoice.html'] };`, built.id);
+        html: e.files['invoice.html'], css: e.files['style.css'] };`, built.id);
     assert.deepEqual(files.assets, ['assets/harbour-logo.png']);
     assert.ok(files.size > 0);
     assert.match(files.html, /src="assets\/harbour-logo\.png"/);
+    assert.ok(files.css.includes(`#${boxId}{background-image:url("assets/harbour-logo.png")}`), files.css);
+    assert.match(files.css, new RegExp(`#${boxId}\\{[^}]*background-size:cover`));
   });
 });
 
 // Sets a select or text field of the builder's right side and lets it report the change.
 const setField = (session, css, value) => session.execute(`const el = document.querySelector(arguments[0]);
   el.value = arguments[1]; el.dispatchEvent(new Event('change', { bubbles: true })); return 1;`, css, value);
-const on = (type) => `window.TarnwickBuilder.current().getWrapper().components().filter((c) => c.get('type') === '${type}')`;
 
 /** Clicks the n-th element matching css on the canvas, as a person would. */
 async function clickOnCanvas(session, css, n = 0) {
@@ -85,7 +98,7 @@ async function clickOnCanvas(session, css, n = 0) {
 
 test('styles go to a part of one block or of every block of its kind, and custom.css rules show under the block', async (t) => {
   const folder = withIssuer();
-  t.after(() => fs.rmSync(folder.root, { recursive: true, force: true }));
+  t.after(() => fs.rmSync(folder.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
   await withApp(t, { folder }, async ({ session }) => {
     await session.setWindowRect({ width: 1700, height: 1100 });
     await loaded(session);
@@ -137,9 +150,26 @@ test('styles go to a part of one block or of every block of its kind, and custom
   });
 });
 
+/** Double-clicks the first Text on the canvas to edit it. */
+async function editText(session) {
+  const spot = await session.execute(`${FRAME} return at(doc.querySelector('.blk-text').getBoundingClientRect(), 0.3, 0.5);`);
+  await actions(session, [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+    { type: 'pointerMove', x: spot.x, y: spot.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+    { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
+  await until(session, 'return window.TarnwickBuilder.current().getEditing()?.getClasses().includes("blk-text");', 'the text being edited');
+}
+
+/** Puts a value in at the caret of the text being edited, through + Value…. */
+async function putValue(session, value) {
+  await click(session, '[data-tb="value"]');
+  await until(session, 'return !!document.querySelector(`.tb-values option[value="${arguments[0]}"]`);', 'the list of values', 5000, value);
+  await setField(session, '.tb-values', value);
+  await until(session, `${FRAME} return doc.querySelector('.blk-text').textContent.includes('{{' + arguments[0] + '}}');`, 'the value in the text', 5000, value);
+}
+
 test('pinning over the whole page, quick layouts, containers in and out, filled texts and the page undone', async (t) => {
   const folder = withIssuer();
-  t.after(() => fs.rmSync(folder.root, { recursive: true, force: true }));
+  t.after(() => fs.rmSync(folder.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
   await withApp(t, { folder }, async ({ session }) => {
     await session.setWindowRect({ width: 1700, height: 1100 });
     await loaded(session);
@@ -148,12 +178,13 @@ test('pinning over the whole page, quick layouts, containers in and out, filled 
     // A Text shows its placeholders filled until it is double-clicked.
     await placeAtEnd(session, 'Text');
     await until(session, `${FRAME} const el = doc.querySelector('.blk-text'); return el.textContent.startsWith('Your text.') && !el.textContent.includes('{{');`, 'the text filled');
-    const spot = await session.execute(`${FRAME} return at(doc.querySelector('.blk-text').getBoundingClientRect(), 0.3, 0.5);`);
-    await actions(session, [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-      { type: 'pointerMove', x: spot.x, y: spot.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
-      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
+    await editText(session);
     await until(session, `${FRAME} return doc.querySelector('.blk-text').textContent.includes('{{invoice.number}}');`, 'the text\'s own placeholders while editing');
-    await session.execute('window.TarnwickBuilder.current().select(null); return 1;');
+    // + Value… puts a value in at the caret; leaving the text shows it filled again.
+    await putValue(session, 'invoice.dueText');
+    await click(session, '.tb-right [data-right="Template"]');
+    await until(session, `return window.TarnwickBuilder.current().getHtml().includes('{{invoice.dueText}}');`, 'the value kept in the page');
+    await until(session, `${FRAME} return !doc.querySelector('.blk-text').textContent.includes('{{');`, 'the text filled again');
 
     // Narrow + wide: two containers side by side splitting the row one to two.
     await placeAtEnd(session, 'Container');
@@ -193,5 +224,14 @@ test('pinning over the whole page, quick layouts, containers in and out, filled 
     // The page's margins are the body's border, which the web view draws in whole pixels.
     assert.ok(Math.abs(cover.left) < 1 && Math.abs(cover.top) < 1, `the shape starts at the paper's corner (${cover.left}, ${cover.top})`);
     assert.ok(Math.abs(cover.w - 793.7) < 0.5 && Math.abs(cover.h - 1122.5) < 0.5, `the shape is the paper's size (${cover.w} × ${cover.h})`);
+
+    // Saved while a text is being edited: the last change is in the saved page.
+    await editText(session);
+    await putValue(session, 'invoice.currency');
+    await click(session, '.tbuild [data-tb="save"]');
+    const built = await until(session, 'return window.__built;', 'the saved template');
+    assert.equal(built.ok, true, built.error);
+    const html = await session.execute('return window.__tarnwickTest.S.templates.find((t) => t.id === arguments[0]).files["invoice.html"];', built.id);
+    assert.match(html, /\{\{invoice\.currency\}\}/);
   });
 });

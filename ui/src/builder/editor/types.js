@@ -68,11 +68,12 @@ export function blockPreview(props, env) {
 
 export function registerTypes(editor, env) {
   const dc = editor.DomComponents;
-  editor.RichTextEditor.add('tb-value', {
+  // The text toolbar exists once the editor has drawn itself.
+  editor.on('load', () => editor.RichTextEditor.add('tb-value', {
     icon: '+ Value…',
     attributes: { title: 'Put in a value', 'data-tb': 'value' },
     result: (rte, action) => valueMenu(rte, action, env),
-  });
+  }));
 
   // A Text with placeholders shows them filled, until it is double-clicked for editing.
   const textView = dc.getType('text').view.prototype;

@@ -49,6 +49,7 @@ export const UI_CSS = `
 .tb-rule{margin:0 0 10px}
 .tb-rule .tb-code{min-height:0}
 .tb-link{border:none;background:none;color:var(--accent);cursor:pointer;padding:0;text-decoration:underline}
+.gjs-rte-action[data-tb=value]{width:auto;padding:0 8px;white-space:nowrap}
 .tb-values{background:var(--surface);color:var(--ink);border:1px solid var(--line);border-radius:6px;box-shadow:var(--shadow);min-width:240px}
 .tb-right > .tb-btn,.tb-tabbody > .tb-btn{margin:0 0 8px}
 `;
