@@ -150,13 +150,24 @@ test('styles go to a part of one block or of every block of its kind, and custom
   });
 });
 
-/** Double-clicks the first Text on the canvas to edit it. */
+/**
+ * Double-clicks the first Text on the canvas to edit it. On a busy machine the two clicks can
+ * arrive too far apart to count as one double-click, so it is tried again.
+ */
 async function editText(session) {
-  const spot = await session.execute(`${FRAME} return at(doc.querySelector('.blk-text').getBoundingClientRect(), 0.3, 0.5);`);
-  await actions(session, [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-    { type: 'pointerMove', x: spot.x, y: spot.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
-    { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
-  await until(session, 'return window.TarnwickBuilder.current().getEditing()?.getClasses().includes("blk-text");', 'the text being edited');
+  const editing = 'return window.TarnwickBuilder.current().getEditing()?.getClasses().includes("blk-text");';
+  for (let attempt = 1; ; attempt++) {
+    const spot = await session.execute(`${FRAME} return at(doc.querySelector('.blk-text').getBoundingClientRect(), 0.3, 0.5);`);
+    await actions(session, [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+      { type: 'pointerMove', x: spot.x, y: spot.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
+    try {
+      await until(session, editing, 'the text being edited', 3000);
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
 }
 
 /** Puts a value in at the caret of the text being edited, through + Value…. */
@@ -224,6 +235,13 @@ test('pinning over the whole page, quick layouts, containers in and out, filled 
     // The page's margins are the body's border, which the web view draws in whole pixels.
     assert.ok(Math.abs(cover.left) < 1 && Math.abs(cover.top) < 1, `the shape starts at the paper's corner (${cover.left}, ${cover.top})`);
     assert.ok(Math.abs(cover.w - 793.7) < 0.5 && Math.abs(cover.h - 1122.5) < 0.5, `the shape is the paper's size (${cover.w} × ${cover.h})`);
+
+    // A tile placed by a click in the page's top margin goes before everything on the page.
+    await session.execute('window.TarnwickBuilder.current().select(null); return 1;');
+    await click(session, '.tb-tile[data-block="Line"]');
+    const top = await session.execute(`${FRAME} const b = doc.body.getBoundingClientRect(); return at({ left: b.left, width: b.width, top: b.top + 10, height: 0 });`);
+    await pointerClick(session, top);
+    await until(session, 'return window.TarnwickBuilder.current().getWrapper().components().at(0).getClasses().includes("blk-rule");', 'the line first on the page');
 
     // Saved while a text is being edited: the last change is in the saved page.
     await editText(session);

@@ -281,19 +281,30 @@ function start(grapesjs, o, resolve) {
     status.replaceChildren(...(armed ? ['Click on the page where the ', h('b', {}, armed.label), ' goes. Shift-click to place more, Esc to stop.'] : []));
     dialog.classList.toggle('tb-armed', Boolean(armed));
   }
-  // The place of a click: inside a holder at the end, else before or after the block by the half
-  // the pointer is in (left or right in a row, upper or lower elsewhere).
+  // The place of a click: in a holder before the first block the pointer is before, else at its
+  // end; on a block, before or after it by the half the pointer is in (left or right in a row,
+  // upper or lower in a stack; in a grid, above it or in its left half).
+  const layoutOf = (holder) => (holder.get('type') === 'inv-box' ? holder.get('dir') ?? 'row' : 'column');
+  function isBefore(model, dir, x, y) {
+    const r = model.getEl()?.getBoundingClientRect();
+    if (!r) return false;
+    if (dir === 'row') return x < r.left + r.width / 2;
+    if (dir === 'grid') return y < r.top || (y <= r.bottom && x < r.left + r.width / 2);
+    return y < r.top + r.height / 2;
+  }
   function spotAt(el, x, y) {
     let v = el;
     while (v && !v.__gjsv) v = v.parentElement;
     const target = v?.__gjsv?.model ?? editor.getWrapper();
     const type = target.get('type');
-    if (holders.has(type) || target === editor.getWrapper()) return { parent: target, at: target.components().length };
+    if (holders.has(type) || target === editor.getWrapper()) {
+      const dir = layoutOf(target);
+      const kids = target.components().models.filter((c) => c.getStyle().position !== 'absolute');
+      const first = kids.find((c) => isBefore(c, dir, x, y));
+      return { parent: target, at: first ? first.index() : target.components().length };
+    }
     const parent = target.parent() ?? editor.getWrapper();
-    const r = target.getEl().getBoundingClientRect();
-    const row = parent.get('type') === 'inv-box' && (parent.get('dir') ?? 'row') === 'row';
-    const before = row ? x < r.left + r.width / 2 : y < r.top + r.height / 2;
-    return { parent, at: target.index() + (before ? 0 : 1) };
+    return { parent, at: target.index() + (isBefore(target, layoutOf(parent), x, y) ? 0 : 1) };
   }
   editor.on('canvas:frame:load', ({ window: win }) => {
     win.document.addEventListener('click', (e) => {
