@@ -55,24 +55,26 @@ export function twinPackages() {
 }
 
 /**
- * Writes each twin as <out>/templates/<name>-blocks.zip and adds them to the copied catalogue
- * (<out>/templates/index.json) after the hand-written designs.
+ * Writes packages ({id, zip, files}) as <out>/templates/<zip> and adds them to the copied
+ * catalogue (<out>/templates/index.json) after what it holds.
  * @returns {string[]} the ids written
  */
-export function writeTwins(out) {
+export function writePackages(out, packages) {
   const target = path.join(out, 'templates');
   fs.mkdirSync(target, { recursive: true });
   const encoder = new TextEncoder();
-  const twins = twinPackages();
-  for (const twin of twins) {
-    const entries = Object.fromEntries(Object.entries(twin.files).sort(([a], [b]) => a.localeCompare(b))
+  for (const pkg of packages) {
+    const entries = Object.fromEntries(Object.entries(pkg.files).sort(([a], [b]) => a.localeCompare(b))
       .map(([p, text]) => [p, [encoder.encode(text), { mtime: STAMP }]]));
-    fs.writeFileSync(path.join(target, twin.zip), zipSync(entries, { level: 6, mtime: STAMP }));
+    fs.writeFileSync(path.join(target, pkg.zip), zipSync(entries, { level: 6, mtime: STAMP }));
   }
   const indexFile = path.join(target, 'index.json');
   const index = fs.existsSync(indexFile) ? JSON.parse(fs.readFileSync(indexFile, 'utf8')) : { templates: [] };
   const known = new Set(index.templates.map((row) => row.id));
-  for (const { id, zip } of twins) if (!known.has(id)) index.templates.push({ id, zip });
+  for (const { id, zip } of packages) if (!known.has(id)) index.templates.push({ id, zip });
   fs.writeFileSync(indexFile, JSON.stringify(index, null, 2) + '\n');
-  return twins.map((t) => t.id);
+  return packages.map((t) => t.id);
 }
+
+/** Writes each twin as <out>/templates/<name>-blocks.zip after the hand-written designs. */
+export const writeTwins = (out) => writePackages(out, twinPackages());

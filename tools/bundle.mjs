@@ -169,4 +169,7 @@ copyFile(path.join(root, 'docs', 'templates.md'), path.join(out, 'docs', 'templa
   // Their "(blocks)" twins, made from page models by the builder's own generator.
   const { writeTwins } = await import('./builder-twins.mjs');
   writeTwins(out);
+  // The built-in document types, made the same way from their page models.
+  const { writeDocTypes } = await import('./builder-doctypes.mjs');
+  writeDocTypes(out);
 }

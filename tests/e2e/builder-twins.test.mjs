@@ -42,7 +42,7 @@ test('the 21 "(blocks)" designs, listed at start and drawn whole', async (t) => 
   await withApp(t, {}, async ({ session }) => {
     await t.test('a fresh start lists them, each with its builder.json, and no template problem', async () => {
       const seen = await until(session, `const S = window.__tarnwickTest?.S;
-        const twins = S?.templates.filter((e) => e.builtin && e.files['builder.json']) ?? [];
+        const twins = S?.templates.filter((e) => e.builtin && e.files['builder.json'] && e.meta.kind !== 'document') ?? [];
         return twins.length >= arguments[0] && { ids: twins.map((e) => e.id), names: twins.map((e) => e.meta.name), problems: S.templateProblems };`,
       'the twins in the template library', 15000, TWINS.length);
       assert.deepEqual(seen.problems, []);

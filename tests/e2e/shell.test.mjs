@@ -17,8 +17,11 @@ const X11_CLOSE = process.env.TARNWICK_X11_CLOSE ?? path.resolve('build/tests/x1
 const FIXTURES = path.resolve('tests/fixtures/shell');
 const fixture = (name) => fs.readFileSync(path.join(FIXTURES, name));
 // Every package the built-in catalogue lists is loaded at start.
-// Every hand-written design ships with its "(blocks)" twin, which the build adds to the catalogue.
-const BUILTINS = 2 * JSON.parse(fs.readFileSync(path.resolve(import.meta.dirname, '../../ui/templates/index.json'), 'utf8')).templates.length;
+// Every hand-written design ships with its "(blocks)" twin, which the build adds to the catalogue
+// after them, and so are the built-in document types.
+const { DOC_TYPES } = await import('../../tools/doctypes/models.mjs');
+const BUILTINS = 2 * JSON.parse(fs.readFileSync(path.resolve(import.meta.dirname, '../../ui/templates/index.json'), 'utf8')).templates.length
+  + Object.keys(DOC_TYPES).length;
 
 const ARTIFACTS = path.resolve('tests/e2e/artifacts');
 fs.mkdirSync(ARTIFACTS, { recursive: true });

@@ -73,3 +73,47 @@ export function normDocMeta(value) {
 
 /** Whether a template's meta describes a document type. */
 export const isDocument = (meta) => isPlainObject(meta) && meta.kind === 'document';
+
+const hasOwn = (o, k) => isPlainObject(o) && Object.prototype.hasOwnProperty.call(o, k);
+
+/** A field with a language pack's text for it over its own. */
+function fieldIn(field, tr) {
+  if (!isPlainObject(tr)) return { ...field };
+  const out = { ...field };
+  if (asText(tr.label)) out.label = asText(tr.label);
+  if (asText(tr.hint)) out.hint = asText(tr.hint);
+  if (field.options && Array.isArray(tr.options) && tr.options.length === field.options.length) {
+    out.options = tr.options.map(asText);
+  }
+  if (hasOwn(tr, 'default') && tr.default != null && field.type !== 'person' && field.type !== 'client') {
+    if (field.type === 'amount' || field.type === 'number') {
+      const n = Number(tr.default);
+      if (typeof tr.default !== 'object' && tr.default !== '' && Number.isFinite(n)) out.default = n;
+    } else {
+      out.default = asText(tr.default);
+    }
+  }
+  return out;
+}
+
+/**
+ * A document type's meta in a language: the installed pack's text for the type over the type's
+ * own. Without a pack text, or in the type's own language, a copy with only the language set.
+ * @param {object} meta DocumentTypeMeta
+ * @param {string} typeId the type's template id
+ * @param {string} [lang]
+ */
+export function docMetaIn(meta, typeId, lang) {
+  const m = normDocMeta(meta);
+  const code = E().normLang(lang);
+  const tr = code ? E().packTemplate(code, typeId) : null;
+  const copy = { ...m, fields: m.fields.map((f) => ({ ...f })) };
+  if (!tr || code === m.language) return { ...copy, language: code || m.language };
+  const out = { ...copy, language: code, translated: true };
+  if (asText(tr.name)) out.type = asText(tr.name);
+  for (const key of ['title', 'numberFormat', 'body']) if (hasOwn(tr, key)) out[key] = asText(tr[key]);
+  const texts = isPlainObject(tr.fields) ? tr.fields : {};
+  out.fields = m.fields.map((f) => fieldIn(f, hasOwn(texts, f.id) ? texts[f.id] : null));
+  if (asText(tr.description)) out.description = asText(tr.description);
+  return out;
+}

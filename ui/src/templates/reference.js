@@ -27,3 +27,14 @@ export const REFERENCE = Object.freeze([
   ['@index, @number, @first, @last', 'Inside {{#each}}: position in the list'],
   ['data-page-number, data-page-count', 'Page number and page count (in header or footer)'],
 ]);
+
+// The placeholder reference shown for document types, in the order it is shown.
+export const DOC_REFERENCE = Object.freeze([
+  ['document.title / number / dateText / place', 'The document: its title, number (empty for types without numbers), date as written in its language, place'],
+  ['{{{document.body}}}', 'The document\'s text, with its fields filled in (three braces: it is HTML)'],
+  ['fields.<id>', 'A field of this type (template.json "document.fields"): text; dates and amounts written out'],
+  ['fields.<id>.name / position / idNo / addressLines / idLines', 'A person or client field: their details'],
+  ['labels.<id>', 'A field\'s label, in the document\'s language'],
+  ['issuer.*, words.*, colors.*, settings.*', 'As in invoice templates'],
+  ['items, totals', 'For types with items (quotes, delivery notes): as in invoice templates'],
+]);

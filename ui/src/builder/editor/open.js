@@ -14,6 +14,7 @@ import { usedAssets } from '../model/used.js';
 import { canvasBaseCss, frameContent, paperCss } from './canvas-css.js';
 import { h } from './dom.js';
 import { imagePath } from './images.js';
+import { FIELDS_MSG, unlabelled } from './fields-tab.js';
 import { blockPane, templatePane } from './panes.js';
 import { UI_CSS } from './ui-css.js';
 import { holdTarget, idFor, partAt } from './styling.js';
@@ -88,9 +89,11 @@ function start(grapesjs, o, resolve) {
   let changed = false;
   let armed = null;
   const added = {}; // images added while open: path -> bytes
-  const view = { blockTab: 'Content', templateTab: 'Page' };
+  const view = { blockTab: 'Content', templateTab: mode === 'document' ? 'Fields' : 'Page' };
   const fill = o.fill ?? ((code) => ({ html: code }));
-  const context = () => o.context ?? {};
+  // The preview data; in document mode made anew from the edited fields after every change.
+  let preview = o.context ?? {};
+  const context = () => preview;
   const assetUrls = { ...(o.assetUrls ?? {}) };
 
   // The project: cleaned of anything that could run or fetch before the canvas sees it.
@@ -260,21 +263,27 @@ function start(grapesjs, o, resolve) {
   editor.on('component:add component:remove rte:disable', markChanged);
 
   // Tiles: drag with the library's own dragging, or click to arm and click on the page to place.
-  const tiles = tilesFor(mode, Boolean(doc?.items), typeof o.pickImage === 'function');
-  let category = '';
-  for (const [cat, label, def] of tiles) {
-    if (cat !== category) {
-      category = cat;
-      blocksEl.append(h('h4', {}, cat));
+  // A document type offers Items and Totals only while it has items, so they are drawn again then.
+  function drawTiles() {
+    const tiles = tilesFor(mode, Boolean(doc?.items), typeof o.pickImage === 'function');
+    for (const id of editor.BlockManager.getAll().models.map((b) => b.id)) editor.BlockManager.remove(id);
+    blocksEl.replaceChildren();
+    let category = '';
+    for (const [cat, label, def] of tiles) {
+      if (cat !== category) {
+        category = cat;
+        blocksEl.append(h('h4', {}, cat));
+      }
+      const id = `tb-${label}`;
+      editor.BlockManager.add(id, { label, category: cat, content: structuredClone(def) });
+      const tile = h('button', { type: 'button', class: 'tb-tile', draggable: 'true', 'data-block': label,
+        ondragstart: (e) => editor.BlockManager.startDrag(editor.BlockManager.get(id), e),
+        ondragend: () => editor.BlockManager.endDrag(),
+        onclick: () => arm(armed?.label === label ? null : { label, def }) }, label);
+      blocksEl.append(tile);
     }
-    const id = `tb-${label}`;
-    editor.BlockManager.add(id, { label, category: cat, content: structuredClone(def) });
-    const tile = h('button', { type: 'button', class: 'tb-tile', draggable: 'true', 'data-block': label,
-      ondragstart: (e) => editor.BlockManager.startDrag(editor.BlockManager.get(id), e),
-      ondragend: () => editor.BlockManager.endDrag(),
-      onclick: () => arm(armed?.label === label ? null : { label, def }) }, label);
-    blocksEl.append(tile);
   }
+  drawTiles();
   function arm(next) {
     armed = next;
     for (const t of blocksEl.querySelectorAll('.tb-tile')) t.classList.toggle('on', t.dataset.block === armed?.label);
@@ -330,9 +339,39 @@ function start(grapesjs, o, resolve) {
     win.document.addEventListener('keydown', onKey);
   });
 
+  // After a change of the document's fields: the preview data anew, every block drawn again, the
+  // selection kept; typing in a label waits for a pause.
+  let hadItems = Boolean(doc?.items);
+  function docChanged(redrawPane = false, typing = false) {
+    markChanged();
+    say('');
+    clearTimeout(ctx.docTimer);
+    const apply = () => {
+      if (typeof o.contextFor === 'function') {
+        try {
+          preview = o.contextFor(structuredClone(doc)) ?? preview;
+        } catch {
+          // The preview keeps the data it had.
+        }
+      }
+      const walk = (c) => {
+        c.trigger('tb:redraw');
+        c.components().forEach(walk);
+      };
+      walk(editor.getWrapper());
+      if (Boolean(doc?.items) !== hadItems) {
+        hadItems = Boolean(doc?.items);
+        drawTiles();
+      }
+      if (redrawPane) redraw();
+    };
+    if (typing) ctx.docTimer = setTimeout(apply, 300);
+    else apply();
+  }
+
   const ctx = {
     view, mode, settings: o.settings ?? [], families: o.families ?? ['Tarnwick Sans'], accent: o.context?.colors?.accent ?? '',
-    doc: () => doc, say,
+    doc: () => doc, say, docChanged, bodyEditor: o.bodyEditor, confirm: (q) => state.confirm(q),
     change: (fn, redrawAfter = false) => { fn(); markChanged(); say(''); if (redrawAfter) redraw(); },
     redraw: () => redraw(),
     get page() { return page; },
@@ -383,6 +422,7 @@ function start(grapesjs, o, resolve) {
 
   function close(result) {
     clearTimeout(ctx.cssTimer);
+    clearTimeout(ctx.docTimer);
     editor.destroy();
     dialog.remove();
     state.current = null;
@@ -397,6 +437,13 @@ function start(grapesjs, o, resolve) {
     const name = nameInput.value.trim();
     if (!name) return say(MSG.noName);
     if (!editor.getWrapper().components().length) return say(MSG.noBlock);
+    if (doc && unlabelled(doc) >= 0) {
+      view.templateTab = 'Fields';
+      editor.select(null);
+      redraw();
+      return say(FIELDS_MSG.noLabel);
+    }
+    if (doc) doc.fields = (doc.fields ?? []).map(({ new: _, ...f }) => f);
     const data = editor.getProjectData();
     const { html, css, settings } = generate({ project: data, page, settings: o.settings, document: doc ?? undefined, colors: o.colors });
     const keep = usedAssets(Object.keys(added), { html, css, customCss });

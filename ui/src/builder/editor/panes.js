@@ -9,6 +9,7 @@ import { COLOURS, PAGE, cleanPage } from '../model/page.js';
 import { isOwnClass } from '../model/parts.js';
 import { VARIANTS, lookClass, lookOptions } from '../model/variants.js';
 import { field, h } from './dom.js';
+import { fieldsTab } from './fields-tab.js';
 import { blockCssTab, partStyles } from './styling.js';
 import { layoutTools, restyle } from './tools.js';
 
@@ -258,13 +259,15 @@ function cssTab(ctx) {
   return [area, count, ...problems.map((p) => h('p', { class: 'tb-hint' }, `Line ${p.line}: ${p.message}`))];
 }
 
-/** The Template pane: Page and CSS. */
+/** The Template pane: Fields (document types), Page and CSS. */
 export function templatePane(ctx) {
-  const tab = ctx.view.templateTab;
+  const names = ctx.mode === 'document' ? ['Fields', 'Page', 'CSS'] : ['Page', 'CSS'];
+  const tab = names.includes(ctx.view.templateTab) ? ctx.view.templateTab : names[0];
+  const body = { Fields: fieldsTab, Page: pageTab, CSS: cssTab }[tab](ctx);
   return [
     h('p', { class: 'tb-hint' }, NOTHING_SELECTED),
-    tabs(['Page', 'CSS'], tab, (t) => { ctx.view.templateTab = t; ctx.redraw(); }),
-    h('div', { class: 'tb-tabbody' }, tab === 'Page' ? pageTab(ctx) : cssTab(ctx)),
+    tabs(names, tab, (t) => { ctx.view.templateTab = t; ctx.redraw(); }),
+    h('div', { class: 'tb-tabbody' }, body),
   ];
 }
 

@@ -31,6 +31,9 @@ export const UI_CSS = `
 .tb-row{display:flex;gap:6px;align-items:center}
 .tb-row .tb-field{flex:1}
 .tb-check{display:flex;gap:6px;align-items:center;margin:0 0 8px}
+.tb-fieldbox{border:1px solid var(--line);border-radius:6px;padding:8px;margin:0 0 8px}
+.tb-fieldbox textarea,.tb-bodyed textarea{width:100%;box-sizing:border-box}
+.tb-code-name{font-size:11px;color:var(--muted)}
 .tb-btn{border:1px solid var(--line);background:var(--surface);color:var(--ink);border-radius:5px;padding:2px 8px;cursor:pointer}
 .tb-btn.on{border-color:var(--accent);color:var(--accent)}
 .tb-sel{margin:4px 0 8px;font-size:14px}

@@ -86,3 +86,38 @@ export function resultFiles(result, meta, { source, note, builderJson, metaJson 
     ...(result.assets ?? {}),
   };
 }
+
+/** What a new document type starts from. */
+export const NEW_DOC = Object.freeze({
+  type: 'New document type', language: 'en', title: 'DOCUMENT', numberFormat: '',
+  fields: Object.freeze([Object.freeze({ id: 'recipient', type: 'client', label: 'Recipient', required: true })]),
+  body: '<p>Write the standard text here.</p>',
+});
+
+/** The made-up person and client of document type previews. */
+export const SAMPLE_PERSON = Object.freeze({ name: 'Alex Morgan', position: 'Project manager', idNo: '0123456', street: '14 Elm Street', postalCode: 'AB1 2CD', city: 'Springfield' });
+export const SAMPLE_CLIENT = Object.freeze({ name: 'Harbour Supplies Ltd', street: '2 Quay Road', postalCode: 'ZX9 8YW', city: 'Port Town' });
+
+/**
+ * A made-up document of a type for the builder's preview: every field filled after its kind
+ * (the given person and client for person and client fields), two item lines for types with items.
+ * @param {object} meta the type's DocumentTypeMeta
+ * @param {{typeId: string, day: string, person: object, client: object, place: string}} sample
+ */
+export function previewDocument(meta, { typeId, day, person, client, place }) {
+  const fields = {};
+  for (const f of meta?.fields ?? []) {
+    const has = Object.hasOwn(f, 'default');
+    fields[f.id] = {
+      person: { kind: 'person', ref: 'sample', snap: person },
+      client: { kind: 'client', ref: 'sample', snap: client },
+      date: day,
+      amount: has ? f.default : 1500,
+      number: has ? f.default : 3,
+      choice: has ? f.default : f.options?.[0] ?? '',
+    }[f.type] ?? (has ? f.default : f.label);
+  }
+  const doc = { id: 'sample', typeId, status: 'final', date: day, place, number: meta?.numberFormat ? 'No. 1' : '', fields, currency: 'EUR', taxRate: 20 };
+  if (meta?.items) doc.items = [{ desc: 'Consulting, hours', qty: 40, rate: 85 }, { desc: 'Travel costs', qty: 1, rate: 250 }];
+  return doc;
+}

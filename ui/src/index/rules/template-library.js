@@ -16,13 +16,16 @@ export const searchWords = (q) => String(q ?? '').toLowerCase().split(/\s+/).fil
 /** "Made of blocks" when the package holds builder.json, else hand-written code. */
 export const kindOf = (t) => (t.files && Object.hasOwn(t.files, 'builder.json') ? 'blocks' : 'code');
 
-/** Whether every word occurs in what is known about the template; users(t) names the issuers using it. */
-export function tplMatches(t, words, users = () => []) {
+/**
+ * Whether every word occurs in what is known about the template; users(t) names the issuers using
+ * it, extra holds further texts shown for it (a document type's translated name, its group).
+ */
+export function tplMatches(t, words, users = () => [], extra = []) {
   if (!words.length) return true;
   const m = t.meta ?? {};
   const hay = [
     m.name, m.description, m.author, m.category, m.category && GROUP_LABEL[m.category], m.forkedFrom?.name,
-    t.builtin ? 'built-in' : 'yours own copy', ...users(t).map((i) => i.name),
+    t.builtin ? 'built-in' : 'yours own copy', ...users(t).map((i) => i.name), ...extra,
   ].filter(Boolean).join(' ').toLowerCase();
   return words.every((w) => hay.includes(w));
 }
@@ -35,6 +38,9 @@ export function tplFacts(t) {
   if (m.forkedFrom?.name) parts.push(`forked from ${m.forkedFrom.name} ${m.forkedFrom.version ?? ''}`.trim());
   return parts.join(' · ');
 }
+
+/** "Used by " and the names of the issuers that use it, or "Not used by any issuer". */
+export const tplUsed = (issuers) => (issuers.length ? `Used by ${issuers.map((i) => i.name).join(', ')}` : 'Not used by any issuer');
 
 const FILTERS = ['all', 'used', 'yours', ...TPL_GROUPS.map(([id]) => id), 'other'];
 const CHIP_LABEL = { all: 'All', used: 'In use', yours: 'Yours', ...GROUP_LABEL };

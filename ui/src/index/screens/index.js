@@ -14,3 +14,4 @@ import './image-editor/actions.js';
 import './media/actions.js';
 import './extras/actions.js';
 import './templates/actions.js';
+import './doctypes/actions.js';

@@ -1,20 +1,22 @@
 // Opening the template builder and saving what it makes: the builder's scripts load on first use,
 // a template made in it opens again (a built-in one as the user's own copy), and its result is
-// stored as a template package. Other screens reach it by name: 'builder-new-template' and
-// 'builder-open-template' (id).
+// stored as a template package. Other screens reach it by name: 'builder-new-template',
+// 'builder-open-template' (id), 'builder-new-document-type' and 'builder-open-document-type'
+// (id, {document, issuer} of the document tab it was opened from).
 import { command } from '../../data/bridge.js';
 import { logEvent, saveError } from '../../data/saving.js';
 import { errText, today } from '../../rules/helpers.js';
 import {
-  CHANGED_BODY, changedOutside, changedQuestion, copyName, pageOfMeta, resultFiles, resultMeta,
+  CHANGED_BODY, NEW_DOC, SAMPLE_CLIENT, SAMPLE_PERSON, changedOutside, changedQuestion, copyName, pageOfMeta, previewDocument, resultFiles, resultMeta,
 } from '../../rules/builder-rules.js';
 import { sampleFor } from '../../rules/samples.js';
 import { E, T, libs } from '../../modules.js';
 import { loadMedia, mediaOf } from '../../data/media.js';
 import { sniffImage } from '../../rules/media-rules.js';
 import { ask, toast } from '../../shell/dom.js';
-import { openScreen, registerOpeners } from '../../shell/navigate.js';
-import { fontsReady } from '../../shell/previews.js';
+import { hasOpener, openScreen, registerOpeners } from '../../shell/navigate.js';
+import { MEDIA, fontsReady, isDocTpl } from '../../shell/previews.js';
+import { mountBodyEditor } from './body-editor.js';
 import { render } from '../../shell/screen.js';
 import { S } from '../../state.js';
 
@@ -22,6 +24,8 @@ export const BUILDER_MSG = Object.freeze({
   notBuilt: (name) => `${name} was not made with the builder, so it opens in the code editor.`,
   openFailed: (e) => `The template builder could not be opened: ${e}`,
   saved: (name) => `Saved ${name}. Pick it for an issuer with Use for …, or customise it.`,
+  savedForTab: (name) => `Saved ${name}.`,
+  carried: (name) => `Saved ${name}, and this document uses it now. Save the document to keep that.`,
   discardBody: 'It is not saved anywhere.',
 });
 
@@ -121,13 +125,32 @@ async function storePackage(id, files) {
 }
 
 /**
+ * The preview data of a document type with the given (edited) meta: the real document of the tab
+ * it was opened from for that document's issuer, else a made-up document for the first issuer.
+ */
+export function contextFor(meta, { source, document: doc, issuer } = {}) {
+  const typeId = source?.id ?? 'new-doc';
+  const tplMeta = T.normMeta({ ...(source?.meta ?? {}), kind: 'document', document: { ...meta, language: meta?.language || 'en' } });
+  const iss = issuer ?? S.issuers[0] ?? E.blankIssuer?.() ?? {};
+  const asType = { ...iss, template: { ...(iss.template ?? {}), id: typeId } };
+  const document = doc
+    ? { ...doc, issuer: undefined, typeId }
+    : previewDocument(meta, { typeId, day: today(), person: SAMPLE_PERSON, client: S.clients[0] ?? SAMPLE_CLIENT, place: iss.city || SAMPLE_PERSON.city });
+  if (!doc && meta?.numberFormat) document.number = E.nextDocNumber([], iss, typeId, meta.numberFormat, today());
+  return T.docContext(document, asType, tplMeta, (ref) => MEDIA.url(ref));
+}
+
+/**
  * Opens the builder on a template (id), or on a new one (no id). A built-in template opens as a
- * copy of the user's own; one made without the builder says so and opens nothing.
+ * copy of the user's own; one made without the builder says so and opens nothing. A document type
+ * (or, without an id, kind "document") opens in document mode; opts.document and opts.issuer
+ * are the document of the tab it was opened from.
  * @returns {Promise<object|null>} the stored library entry, or null when nothing was saved
  */
-export async function buildTemplate(id, { components } = {}) {
+export async function buildTemplate(id, { components, kind, document: tabDoc, issuer: tabIssuer } = {}) {
   const source = id ? S.templates.find((t) => t.id === id) : null;
   if (id && !source) return null;
+  const isDoc = source ? isDocTpl(source) : kind === 'document';
   const own = Boolean(source && !source.builtin);
   const name = source?.meta?.name || 'Untitled template';
   let record = null;
@@ -160,16 +183,20 @@ export async function buildTemplate(id, { components } = {}) {
     return null;
   }
   const issuer = S.issuers[0] ?? E.blankIssuer?.() ?? {};
-  const invoice = sampleFor(S, issuer, false, today());
-  const context = T.context(invoice, issuer, source?.meta ?? null, () => '');
+  const docMeta = isDoc ? T.normDocMeta(source ? source.meta.document : NEW_DOC) : null;
+  const tab = { source, document: tabDoc, issuer: tabIssuer };
+  const context = isDoc
+    ? contextFor(docMeta, tab)
+    : T.context(sampleFor(S, issuer, false, today()), issuer, source?.meta ?? null, () => '');
   const fonts = await builderFonts();
   const assetUrls = assetUrlsOf(source?.files);
   B.setConfirm((question) => ask(question, BUILDER_MSG.discardBody, 'Discard', true));
   let result;
   try {
     result = await B.open({
-      name: source ? (own ? name : copyName(name)) : 'New template',
-      project: record?.project, page, kind: 'invoice',
+      name: source ? (own ? name : copyName(name)) : isDoc ? 'New document type' : 'New template',
+      project: record?.project, page, kind: isDoc ? 'document' : 'invoice',
+      ...(isDoc && { document: docMeta, contextFor: (meta) => contextFor(meta, tab), docCss: T.DOC_BODY_CSS, bodyEditor: mountBodyEditor }),
       customCss: typeof source?.files['custom.css'] === 'string' ? source.files['custom.css'] : '',
       context, settings: source?.meta?.settings ?? [], fill: T.fill, colors: T.colors,
       fontCss: fonts.css, varsCss: T.cssVars(context.colors), families: fonts.families, assetUrls,
@@ -182,11 +209,14 @@ export async function buildTemplate(id, { components } = {}) {
     for (const url of Object.values(assetUrls)) URL.revokeObjectURL(url);
   }
   if (!result) return null;
-  return saveResult(B, result, source, own);
+  return saveResult(B, result, source, own, tab);
 }
 
-/** Stores a builder result as a template package and puts it into the library. */
-export async function saveResult(B, result, source, own) {
+/**
+ * Stores a builder result as a template package and puts it into the library. Opened from a
+ * document tab (tab.document), a copy of the document's own type is carried over to the copy.
+ */
+export async function saveResult(B, result, source, own, tab = {}) {
   const meta = resultMeta(result, { source, own, normMeta: T.normMeta });
   const files = resultFiles(result, meta, { source, note: B.BUILT_NOTE, builderJson: B.builderJson, metaJson: T.metaJson });
   const id = own ? source.id : newId();
@@ -202,7 +232,11 @@ export async function saveResult(B, result, source, own) {
   else S.templates.push(entry);
   // Previews are kept by the template's stamp, which is new, so the others' drawings stay valid.
   logEvent('template.save', id, {});
-  toast(BUILDER_MSG.saved(meta.name));
+  if (tab.document) {
+    const carried = Boolean(source && !own && source.id === tab.document.typeId && hasOpener('document-carry-type'));
+    if (carried) await openScreen('document-carry-type', source.id, id, tab.document);
+    toast(carried ? BUILDER_MSG.carried(meta.name) : BUILDER_MSG.savedForTab(meta.name));
+  } else toast(BUILDER_MSG.saved(meta.name));
   render();
   return entry;
 }
@@ -211,4 +245,7 @@ registerOpeners({
   // options.components: a page to start from instead of the start page.
   'builder-new-template': (options) => buildTemplate(null, options),
   'builder-open-template': (id) => buildTemplate(id),
+  'builder-new-document-type': () => buildTemplate(null, { kind: 'document' }),
+  // tab: {document, issuer} of the document tab the builder was opened from, when it was.
+  'builder-open-document-type': (id, tab = {}) => buildTemplate(id, { document: tab.document, issuer: tab.issuer }),
 });

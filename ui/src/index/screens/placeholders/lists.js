@@ -4,7 +4,6 @@
 // issuers).
 import { html } from '../../rules/html.js';
 import { E } from '../../modules.js';
-import { isDocTpl } from '../../shell/previews.js';
 import { inScope } from '../../shell/scope.js';
 import { S } from '../../state.js';
 import { emptyCard, loadingCard, notes, pageHead } from '../../shell/view-parts.js';
@@ -36,11 +35,6 @@ const SECTIONS = {
     title: 'People', add: ['Add person', 'pers-new'],
     empty: ['No people yet', 'The people your documents name, such as signatories and contacts, are kept here.'],
     rows: () => inScope(S.persons), name: (p) => p.name || 'Unnamed person',
-  },
-  doctypes: {
-    title: 'Document types',
-    empty: ['No document types yet', 'Document types are the forms your documents are made from.'],
-    rows: () => S.templates.filter(isDocTpl), name: (t) => t.meta?.name || 'Untitled template',
   },
   languages: {
     title: 'Languages',

@@ -58,7 +58,8 @@ export function textTabs(d) {
 const mod = () => (/Mac|iPhone|iPad/.test(navigator.platform) ? '⌘' : 'Ctrl');
 
 function refTable() {
-  const rows = T.REFERENCE ?? [];
+  // Document types have their own data: the document, its fields and their labels.
+  const rows = (T.isDocument(S.tdraft?.tpl?.meta) ? T.DOC_REFERENCE : T.REFERENCE) ?? [];
   return html`<details class="box"><summary>Placeholders</summary>
     <p class="hint">{{name}} prints a value; {{#each items}} … {{/each}} repeats for every line; {{#if x}} … {{else}} … {{/if}} shows a part when x is set. Elements marked data-page-header and data-page-footer repeat on every page.</p>
     <table class="ref"><thead><tr><th>Placeholder</th><th>What it is</th></tr></thead><tbody>${rows.map(([p, d]) => html`<tr><td><code>${p}</code></td><td>${d}</td></tr>`)}</tbody></table></details>`;

@@ -3,6 +3,7 @@
 import { E } from '../../modules.js';
 import { clone, today } from '../../rules/helpers.js';
 import { sampleFor } from '../../rules/samples.js';
+import { previewDocOf } from '../../shell/doc-types.js';
 import { isDocTpl } from '../../shell/previews.js';
 import { issuerOf } from '../../shell/scope.js';
 import { liveTab } from '../../rules/tab-rules.js';
@@ -84,6 +85,9 @@ export function editorSample(pv, iss) {
       return inv;
     }
   }
+  // A document type is shown with a made-up document of its own.
+  const type = S.templates.find((t) => t.id === pv.id);
+  if (isDocTpl(type)) return previewDocOf(type, iss);
   const inv = sampleFor(S, iss, true, today());
   if (pv.sample === 'long') return { ...inv, notes: LONG_NOTES, items: longItems() };
   return inv;
