@@ -67,12 +67,12 @@ done
 # They run under node's test runner as they ship: the engine, the templates module, the PDF and
 # SVG writer, the font rules (not the loader that puts faces into the document), page breaking,
 # and the shell's rules. A global DOM object used as such: "document." or "window." not preceded
-# by a name character, a dot, a dash, a slash or a quote (file names like
-# './normalise-document.js' and prose don't count).
+# by a name character, a dot, a dash, a slash, a quote (single or double) or a brace (file names like
+# './normalise-document.js', prose and placeholders such as {{{document.body}}} don't count).
 PURE_PAGE=(ui/src/engine ui/src/templates ui/src/render/pdf ui/src/render/fonts ui/src/render/paginate.js ui/src/index/rules)
 PURE_PAGE_EXCEPT='^ui/src/render/fonts/load-faces\.js$'
 page_dom_uses() {
-  (cd "$1" && grep -rlE "(^|[^-A-Za-z0-9_.'/])(document|window)\.[a-zA-Z]" "${PURE_PAGE[@]}" 2>/dev/null |
+  (cd "$1" && grep -rlE "(^|[^-A-Za-z0-9_.'\"/{])(document|window)\.[a-zA-Z]" "${PURE_PAGE[@]}" 2>/dev/null |
     grep -vE "$PURE_PAGE_EXCEPT" | sort)
 }
 pure=$(page_dom_uses .)
