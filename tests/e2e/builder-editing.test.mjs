@@ -218,8 +218,10 @@ test('pinning over the whole page, quick layouts, containers in and out, filled 
     // margins are the body's border, drawn in whole pixels.)
     await session.execute('window.TarnwickBuilder.current().select(null); return 1;');
     await click(session, '.tb-right [data-tab="Page"]');
+    // Typing shows at once; the finished change is the step.
+    await session.execute(`const el = document.querySelector('[data-page="margin"]'); el.value = '25'; el.dispatchEvent(new Event('input')); return 1;`);
+    await until(session, `${FRAME} return Math.abs(parseFloat(getComputedStyle(doc.body).borderLeftWidth) - 25 / 25.4 * 96) < 1;`, 'margins of 25mm while typing');
     await setField(session, '[data-page="margin"]', '25');
-    await until(session, `${FRAME} return Math.abs(parseFloat(getComputedStyle(doc.body).borderLeftWidth) - 25 / 25.4 * 96) < 1;`, 'margins of 25mm');
     await click(session, '.tbuild [data-tb="undo"]');
     await until(session, `${FRAME} return Math.abs(parseFloat(getComputedStyle(doc.body).borderLeftWidth) - 15 / 25.4 * 96) < 1
       && document.querySelector('[data-page="margin"]').value === '15';`, 'margins of 15mm again');

@@ -377,6 +377,14 @@ function start(grapesjs, o, resolve) {
     get page() { return page; },
     // A finished change of the Page settings is one step of the editor's undo.
     setPage: (next) => pageModel.set(cleanPage(next)),
+    // The page drawn with settings being typed, without keeping them.
+    previewPage: (next) => {
+      const kept = page;
+      page = cleanPage(next);
+      editor.Devices.get('paper')?.set('width', paperWidth());
+      applyCanvasCss();
+      page = kept;
+    },
     get customCss() { return customCss; },
     setCustomCss: (text, delay = 200) => {
       customCss = text;

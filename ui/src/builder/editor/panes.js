@@ -225,23 +225,26 @@ export function blockPane(model, ctx) {
 function pageTab(ctx) {
   const p = ctx.page;
   const set = (key) => (v) => ctx.setPage({ ...ctx.page, [key]: v });
+  // Typing shows on the page at once; the finished change (change event) is the undo step.
+  const shows = (key) => (e) => ctx.previewPage({ ...ctx.page, [key]: e.target.value });
+  const pageNumber = (key, min, max, step, attrs = {}) => number(p[key], min, max, step, set(key), { 'data-page': key, oninput: shows(key), ...attrs });
   const colours = COLOURS.map(([key, label, empty]) => {
     const fallback = { accent: ctx.accent || '#2378D6', text: '#16233B', labels: '#8A93A8', soft: '#4A5568', lines: '#D3DEEC' }[key];
     return field(label, h('div', { class: 'tb-row' },
-      h('input', { type: 'color', value: p[key] || fallback, 'data-page': key, onchange: (e) => set(key)(e.target.value) }),
+      h('input', { type: 'color', value: p[key] || fallback, 'data-page': key, oninput: shows(key), onchange: (e) => set(key)(e.target.value) }),
       p[key] ? h('button', { type: 'button', class: 'tb-btn', onclick: () => set(key)('') }, key === 'accent' ? "Use the issuer's" : 'Use the default')
         : h('span', { class: 'tb-hint' }, empty)));
   });
   return [
     h('h4', {}, 'Paper'),
     field('Size', select([['A4', 'A4'], ['Letter', 'Letter']], p.size, set('size'), { 'data-page': 'size' })),
-    field('Margins (mm)', number(p.margin, 0, 100, 0.5, set('margin'), { 'data-page': 'margin' })),
+    field('Margins (mm)', pageNumber('margin', 0, 100, 0.5)),
     h('div', { class: 'tb-row' }, [['mTop', 'Top'], ['mRight', 'Right'], ['mBottom', 'Bottom'], ['mLeft', 'Left']].map(([k, label]) =>
-      field(label, number(p[k], 0, 100, 0.5, set(k), { placeholder: String(p.margin), 'data-page': k })))),
+      field(label, pageNumber(k, 0, 100, 0.5, { placeholder: String(p.margin) })))),
     h('h4', {}, 'Text'),
     field('Font', select([['', 'Tarnwick Sans'], ...ctx.families.filter((f) => f !== 'Tarnwick Sans').map((f) => [f, f])], p.font, set('font'), { 'data-page': 'font' })),
-    field('Size (pt)', number(p.fontSize, 6, 16, 0.5, set('fontSize'), { 'data-page': 'fontSize' })),
-    field('Line spacing', number(p.lineHeight, 1, 2.5, 0.05, set('lineHeight'), { 'data-page': 'lineHeight' })),
+    field('Size (pt)', pageNumber('fontSize', 6, 16, 0.5)),
+    field('Line spacing', pageNumber('lineHeight', 1, 2.5, 0.05)),
     h('h4', {}, 'Colours'),
     ...colours,
     h('p', { class: 'tb-hint' }, "The blocks use these colours, so a change here reaches every block that uses it. With the issuer's colour as the accent, each issuer's invoices keep their own."),
