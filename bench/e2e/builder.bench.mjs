@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, startApp } from '../../tests/lib/app.mjs';
-import { click, until } from '../../tests/lib/page-actions.mjs';
+import { until } from '../../tests/lib/page-actions.mjs';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fixture = fs.readFileSync(path.join(import.meta.dirname, '../../tests/fixtures/invoicing/one-issuer-one-invoice.json'), 'utf8');
@@ -46,10 +46,14 @@ try {
       return performance.now() - t0;
     }`, 'builtin:classic-blocks');
     open.push(ms);
-    const t0 = Date.now();
-    await click(s, '.tbuild [data-tb="save"]');
-    await until(s, 'return window.__built !== null;', 'the saved template', 20000);
-    save.push(Date.now() - t0);
+    // Timed in the page, from the click to the stored template: WebDriver's own round trips
+    // under a busy machine would otherwise be most of the figure.
+    save.push(await s.evaluate(`async () => {
+      const t0 = performance.now();
+      document.querySelector('.tbuild [data-tb="save"]').click();
+      while (window.__built === null) await new Promise((r) => setTimeout(r, 2));
+      return performance.now() - t0;
+    }`));
   }
   const f = median(floor);
   console.log(`floor: one invoice preview (classic): median ${f.toFixed(0)} ms`);

@@ -4,13 +4,16 @@
 // data that comes from outside. It touches no page, canvas library or bridge, so node's test
 // runner loads it as shipped; the editor on the canvas library is built on top of it.
 
+export {
+  CORNERS, QUICK_LAYOUTS, coverStyle, cornerOf, pinnedAt, shareFlex, shareOf, spacingValue,
+} from './model/arrange.js';
 export { BASE_CSS, CUSTOM_HEAD, DEFAULTS, STYLE_HEAD } from './model/base-css.js';
 export { blockCode } from './model/block-code.js';
 export { BUILT_NOTE, builtCode } from './model/built-note.js';
 export { ACROSS, ALONG, BOX, FILL, boxFields, boxStyle } from './model/boxes.js';
 export { cleanCss } from './model/clean-css.js';
 export { cleanProject } from './model/clean-project.js';
-export { CONDITIONS, conditionsFor, docConditions } from './model/conditions.js';
+export { CONDITIONS, conditionGroups, conditionsFor, docConditions } from './model/conditions.js';
 export { REMOTE_MESSAGE, cssProblems, cssRules } from './model/css-text.js';
 export { generate } from './model/generate.js';
 export { componentHtml, ownClasses, showsNothing } from './model/html-writer.js';
@@ -22,6 +25,7 @@ export { builderJson, componentsOf, newProject, projectOf, readBuilder } from '.
 export {
   DOC_STARTER, SETS, STARTER, TEXT_START, TWO_COLUMNS, block, box, filling, image, piece, text,
 } from './model/sets.js';
+export { STYLE_PROPS, pieceOf, styleValue, targetParts, targetScopes, targetSelector } from './model/targets.js';
 export { BLOCK_SETTINGS, usedAssets, usedSettings } from './model/used.js';
 export { FIELDS, docValues, fieldCode } from './model/values.js';
 export { VARIANTS, lookClass, lookOptions, variantCss } from './model/variants.js';

@@ -21,7 +21,7 @@ export function canvasBaseCss({ fontCss = '', varsCss = '', docCss = '' } = {}) 
     fontCss,
     varsCss,
     'html{background:#FFFFFF;font-family:"Tarnwick Sans",Arial,sans-serif;font-size:12px;line-height:1.35;color:var(--ink,#16233B)}',
-    'body{margin:0;box-sizing:border-box;border-style:solid;border-color:transparent;background:#FFFFFF}',
+    'body{position:relative;margin:0;box-sizing:border-box;border-style:solid;border-color:transparent;background:#FFFFFF}',
     '[data-page-number]:empty::before,[data-page-count]:empty::before{content:"1"}',
     '.blk-box:empty{outline:1px dashed #9AA6BA;min-height:48px}',
     '.col:empty{outline:1px dashed #9AA6BA;min-height:40px}',

@@ -17,7 +17,9 @@ import { imagePath } from './images.js';
 import { FIELDS_MSG, unlabelled } from './fields-tab.js';
 import { blockPane, templatePane } from './panes.js';
 import { UI_CSS } from './ui-css.js';
-import { registerTypes } from './types.js';
+import { holdTarget, idFor, partAt } from './styling.js';
+import { restyle } from './tools.js';
+import { registerTypes, shownNow } from './types.js';
 
 export const MSG = Object.freeze({
   notLoaded: 'The template builder did not load.',
@@ -136,6 +138,10 @@ function start(grapesjs, o, resolve) {
       h('button', { type: 'button', class: 'btn primary', 'data-tb': 'save', onclick: () => save() }, mode === 'document' ? 'Save document type' : 'Save template')));
   document.body.append(dialog);
 
+  const env = {
+    fill, context, doc: () => doc, mode,
+    assetUrl: (path) => (typeof path === 'string' ? assetUrls[path] ?? '' : ''),
+  };
   const origin = globalThis.location?.origin && globalThis.location.origin !== 'null' ? globalThis.location.origin : '';
   const paperWidth = () => (page.size === 'Letter' ? '816px' : '793.7px');
   const editor = grapesjs.init({
@@ -158,19 +164,38 @@ function start(grapesjs, o, resolve) {
     showOffsets: false,
     noticeOnUnload: false,
     projectData: project,
-    plugins: [(ed) => registerTypes(ed, {
-      fill, context, doc: () => doc, mode,
-      assetUrl: (path) => (typeof path === 'string' ? assetUrls[path] ?? '' : ''),
-    })],
+    plugins: [(ed) => registerTypes(ed, env)],
   });
   state.current = editor;
+
+  // The Page settings as a model the editor's undo watches (it records models marked _undo);
+  // undo and redo draw the page again.
+  const Model = Object.getPrototypeOf(editor.Devices.get('paper').constructor.prototype).constructor;
+  const pageModel = new Model({ ...page, _undo: true });
+  pageModel.on('change', () => {
+    page = cleanPage(pageModel.toJSON());
+    markChanged();
+    editor.Devices.get('paper')?.set('width', paperWidth());
+    applyCanvasCss();
+    redraw();
+  });
+  editor.UndoManager.add(pageModel);
 
   // The canvas's own style sheets: the fixed one, the Page settings, custom.css (last, so it wins).
   const styles = {};
   const canvasCss = () => {
     const cleaned = cleanCss(customCss);
     const own = cleaned.css.replace(/url\((["']?)(assets\/[^"')]+)\1\)/g, (m, q, p) => (assetUrls[p] ? `url("${assetUrls[p]}")` : m));
-    return { page: paperCss(page) + pageCss(page, o.colors ?? (() => ({}))), custom: own, warnings: cleaned.warnings };
+    let backgrounds = '';
+    const walk = (c) => {
+      const path = c.get('bgAsset');
+      const id = path && c.getAttributes().id;
+      if (id && assetUrls[path]) backgrounds += `#${id}{background-image:url("${assetUrls[path]}")}\n`;
+      c.components().forEach(walk);
+    };
+    const wrapper = editor.getWrapper();
+    if (wrapper) walk(wrapper);
+    return { page: paperCss(page) + pageCss(page, o.colors ?? (() => ({}))), backgrounds, custom: own, warnings: cleaned.warnings };
   };
   const applyCanvasCss = () => {
     const doc = editor.Canvas.getDocument();
@@ -179,11 +204,13 @@ function start(grapesjs, o, resolve) {
       styles.base = doc.createElement('style');
       styles.base.textContent = canvasBaseCss({ fontCss: o.fontCss, varsCss: o.varsCss, docCss: o.docCss });
       styles.page = doc.createElement('style');
+      styles.backgrounds = doc.createElement('style');
       styles.custom = doc.createElement('style');
-      doc.head.append(styles.base, styles.page, styles.custom);
+      doc.head.append(styles.base, styles.page, styles.backgrounds, styles.custom);
     }
     const css = canvasCss();
     styles.page.textContent = css.page;
+    styles.backgrounds.textContent = css.backgrounds;
     styles.custom.textContent = css.custom;
     if (css.warnings.length) say(css.warnings[0], false);
   };
@@ -199,26 +226,37 @@ function start(grapesjs, o, resolve) {
 
   const markChanged = () => { changed = true; };
 
-  // An Image block asks for its picture as soon as it is placed; without one it goes again.
+  // A picked library image becomes a file of the template; the same path picked again this
+  // opening takes the newer picture.
   const had = new Set(Object.keys(assetUrls));
-  editor.on('component:add', async (c) => {
-    if (c.get('type') !== 'inv-image' || c.get('asset')) return;
+  async function pickInto() {
     let picked = null;
     try {
       picked = await o.pickImage();
     } catch (e) {
       say(MSG.imageFailed(e?.message ?? e));
+      return '';
     }
-    if (!picked?.bytes) {
-      c.remove();
-      return;
-    }
+    if (!picked?.bytes) return '';
     const path = imagePath(picked.name, picked.ext, had, Object.keys(added));
     if (assetUrls[path] && added[path]) URL.revokeObjectURL(assetUrls[path]);
     added[path] = picked.bytes instanceof Uint8Array ? picked.bytes : new Uint8Array(picked.bytes);
     assetUrls[path] = URL.createObjectURL(new Blob([added[path]], { type: picked.type || 'image/png' }));
+    say('');
+    return path;
+  }
+  // An Image block asks for its picture as soon as it is placed; without one it goes again.
+  editor.on('component:add', async (c) => {
+    if (c.get('type') !== 'inv-image' || c.get('asset')) return;
+    const path = await pickInto();
+    if (!path) {
+      c.remove();
+      return;
+    }
     c.set('asset', path);
     c.trigger('tb:redraw');
+    for (const other of editor.getWrapper().find('img')) if (other.get('asset') === path) other.trigger('tb:redraw');
+    applyCanvasCss();
   });
   // Loading the page fires its own updates; what the person does is an undo step, a placed or
   // removed block, an edited text or a change in the panes.
@@ -252,23 +290,44 @@ function start(grapesjs, o, resolve) {
     status.replaceChildren(...(armed ? ['Click on the page where the ', h('b', {}, armed.label), ' goes. Shift-click to place more, Esc to stop.'] : []));
     dialog.classList.toggle('tb-armed', Boolean(armed));
   }
-  // The place of a click: inside a holder at the end, else before or after the block by the half
-  // the pointer is in (left or right in a row, upper or lower elsewhere).
+  // The place of a click: in a holder before the first block the pointer is before, else at its
+  // end; on a block, before or after it by the half the pointer is in (left or right in a row,
+  // upper or lower in a stack; in a grid, above it or in its left half).
+  const layoutOf = (holder) => (holder.get('type') === 'inv-box' ? holder.get('dir') ?? 'row' : 'column');
+  function isBefore(model, dir, x, y) {
+    const r = model.getEl()?.getBoundingClientRect();
+    if (!r) return false;
+    if (dir === 'row') return x < r.left + r.width / 2;
+    if (dir === 'grid') return y < r.top || (y <= r.bottom && x < r.left + r.width / 2);
+    return y < r.top + r.height / 2;
+  }
   function spotAt(el, x, y) {
     let v = el;
     while (v && !v.__gjsv) v = v.parentElement;
     const target = v?.__gjsv?.model ?? editor.getWrapper();
     const type = target.get('type');
-    if (holders.has(type) || target === editor.getWrapper()) return { parent: target, at: target.components().length };
+    if (holders.has(type) || target === editor.getWrapper()) {
+      const dir = layoutOf(target);
+      const kids = target.components().models.filter((c) => c.getStyle().position !== 'absolute');
+      const first = kids.find((c) => isBefore(c, dir, x, y));
+      return { parent: target, at: first ? first.index() : target.components().length };
+    }
     const parent = target.parent() ?? editor.getWrapper();
-    const r = target.getEl().getBoundingClientRect();
-    const row = parent.get('type') === 'inv-box' && (parent.get('dir') ?? 'row') === 'row';
-    const before = row ? x < r.left + r.width / 2 : y < r.top + r.height / 2;
-    return { parent, at: target.index() + (before ? 0 : 1) };
+    return { parent, at: target.index() + (isBefore(target, layoutOf(parent), x, y) ? 0 : 1) };
   }
   editor.on('canvas:frame:load', ({ window: win }) => {
     win.document.addEventListener('click', (e) => {
-      if (!armed) return;
+      const before = editor.getSelected();
+      if (!armed) {
+        // A click inside the block already selected makes the part under it the style target.
+        setTimeout(() => {
+          if (before && editor.getSelected() === before && before.get('type') === 'inv-block' && before.getEl()?.contains(e.target)) {
+            holdTarget(ctx, before).part = partAt(before, e.target);
+            redraw();
+          }
+        }, 0);
+        return;
+      }
       e.preventDefault();
       e.stopPropagation();
       const { parent, at } = spotAt(e.target, e.clientX, e.clientY);
@@ -316,19 +375,39 @@ function start(grapesjs, o, resolve) {
     change: (fn, redrawAfter = false) => { fn(); markChanged(); say(''); if (redrawAfter) redraw(); },
     redraw: () => redraw(),
     get page() { return page; },
-    setPage: (next) => {
+    // A finished change of the Page settings is one step of the editor's undo.
+    setPage: (next) => pageModel.set(cleanPage(next)),
+    // The page drawn with settings being typed, without keeping them.
+    previewPage: (next) => {
+      const kept = page;
       page = cleanPage(next);
-      markChanged();
       editor.Devices.get('paper')?.set('width', paperWidth());
       applyCanvasCss();
-      redraw();
+      page = kept;
     },
     get customCss() { return customCss; },
-    setCustomCss: (text) => {
+    setCustomCss: (text, delay = 200) => {
       customCss = text;
       markChanged();
       clearTimeout(ctx.cssTimer);
-      ctx.cssTimer = setTimeout(applyCanvasCss, 200);
+      ctx.cssTimer = setTimeout(applyCanvasCss, delay);
+    },
+    editor,
+    rightEl: () => rightEl,
+    target: null,
+    canPick: typeof o.pickImage === 'function',
+    shownNow: (model) => shownNow(model, env),
+    backgroundsChanged: () => applyCanvasCss(),
+    pickBackground: async (model) => {
+      const path = await pickInto();
+      if (!path) return;
+      ctx.change(() => {
+        idFor(model);
+        model.set('bgAsset', path);
+        const style = model.getStyle();
+        restyle(model, [], { 'background-size': style['background-size'] ?? 'cover', 'background-position': style['background-position'] ?? 'center', 'background-repeat': 'no-repeat' });
+        applyCanvasCss();
+      }, true);
     },
   };
   function redraw() {
@@ -339,6 +418,7 @@ function start(grapesjs, o, resolve) {
     ...(sel ? blockPane(sel, ctx) : templatePane(ctx)));
   }
   editor.on('component:toggled', () => { view.blockTab = view.blockTab || 'Content'; redraw(); });
+  editor.on('undo redo', () => redraw());
 
   function onKey(e) {
     if (e.key !== 'Escape') return;

@@ -1,7 +1,7 @@
 // The settings on the right: the Block pane (Content, Layout, Look) for the selected component and
 // the Template pane (Page, CSS) when nothing is selected. Every change goes to the canvas at once.
 import { ACROSS, ALONG, BOX, boxFields, boxStyle } from '../model/boxes.js';
-import { conditionsFor, docConditions } from '../model/conditions.js';
+import { conditionGroups, conditionsFor, docConditions } from '../model/conditions.js';
 import { cssProblems } from '../model/css-text.js';
 import { KINDS, choicesFor, optionsOf } from '../model/kinds.js';
 import { lengthOf } from '../model/lengths.js';
@@ -10,6 +10,8 @@ import { isOwnClass } from '../model/parts.js';
 import { VARIANTS, lookClass, lookOptions } from '../model/variants.js';
 import { field, h } from './dom.js';
 import { fieldsTab } from './fields-tab.js';
+import { blockCssTab, partStyles } from './styling.js';
+import { layoutTools, restyle } from './tools.js';
 
 const NOTHING_SELECTED =
   'Click a block on the page to change it. Click a part of it, such as its title, to style just that part. Click the empty page for the template\'s settings.';
@@ -33,14 +35,6 @@ const textInput = (value, onchange, attrs = {}) => h('input', { type: 'text', va
 const tabs = (names, current, choose) =>
   h('div', { class: 'tb-tabs', role: 'tablist' }, names.map((n) =>
     h('button', { type: 'button', class: `tb-tab${n === current ? ' on' : ''}`, 'data-tab': n, onclick: () => choose(n) }, n)));
-
-/** The style of a component without the given properties, plus these. */
-function restyle(model, drop, add) {
-  const style = { ...model.getStyle() };
-  for (const p of drop) delete style[p];
-  for (const [p, v] of Object.entries(add)) if (v !== '' && v !== undefined && v !== null) style[p] = v;
-  model.setStyle(style);
-}
 
 /** A container's layout fields written as its style. */
 export function applyBox(model, changes) {
@@ -88,7 +82,14 @@ function contentTab(model, ctx) {
       model.trigger('tb:redraw');
     }, true);
     out.push(field(`On the ${ctx.mode}`, select([['always', 'Always'], ['only', 'Only when'], ['except', 'Except when']], mode, (m) => setShown(m, cond), { 'data-opt': 'shown' })));
-    if (mode !== 'always') out.push(field('Condition', select(conditions.map(([p, label]) => [p, label]), cond, (c) => setShown(mode, c))));
+    if (mode !== 'always') {
+      out.push(field('Condition', h('select', { 'data-opt': 'condition', onchange: (e) => setShown(mode, e.target.value) },
+        conditionGroups(conditions, ctx.mode).map(([group, list]) => {
+          const options = list.map(([p, label]) => h('option', { value: p, ...(p === cond && { selected: true }) }, label));
+          return group ? h('optgroup', { label: group }, options) : options;
+        }))));
+      out.push(h('p', { class: 'tb-hint' }, shownText(model, ctx)));
+    }
     const own = (model.getClasses?.() ?? []).filter(isOwnClass);
     out.push(field('Classes of your own', textInput(own.join(' '), (v) => {
       const names = v.split(/[\s,]+/).filter(Boolean);
@@ -126,19 +127,12 @@ function layoutTab(model, ctx) {
       if (Number.isFinite(gap) && gap >= 0 && gap <= 200) set({ gap });
     }, { 'data-opt': 'gap' })));
     if (f.dir === 'row') out.push(h('label', { class: 'tb-check' }, h('input', { type: 'checkbox', checked: f.wrap, onchange: (e) => set({ wrap: e.target.checked }) }), 'Wrap onto new lines'));
-  }
-  const parent = model.parent();
-  if (parent && parent.get('type') === 'inv-box' && boxFields(parent.attributes).dir === 'row') {
-    const flex = model.getStyle().flex ?? '';
-    const now = !flex ? 'fit' : flex === '1 1 0' ? 'fill' : 'css';
-    out.push(field('Width in the container', select([['fit', 'Fits what it holds'], ['fill', 'Fills the room left'], ...(now === 'css' ? [['css', `From CSS: ${flex}`]] : [])], now, (v) => ctx.change(() => {
-      if (v === 'fit') restyle(model, ['flex'], {});
-      if (v === 'fill') restyle(model, ['flex'], { flex: '1 1 0' });
-    }, true))));
+    out.push(h('label', { class: 'tb-check' }, h('input', { type: 'checkbox', checked: f.keep !== 'no', 'data-opt': 'keep', onchange: (e) => set({ keep: e.target.checked ? '' : 'no' }) }), 'Kept on one page when it fits'));
   }
   const align = model.getStyle()['text-align'] ?? '';
   out.push(field('Align', h('div', { class: 'tb-row' }, [['left', 'Left'], ['center', 'Centre'], ['right', 'Right']].map(([v, label]) =>
     h('button', { type: 'button', class: `tb-btn${align === v ? ' on' : ''}`, onclick: () => ctx.change(() => restyle(model, ['text-align'], align === v ? {} : { 'text-align': v }), true) }, label)))));
+  out.push(...layoutTools(model, ctx, applyBox));
   return out;
 }
 
@@ -177,17 +171,53 @@ function lookTab(model, ctx) {
       const r = pt(v);
       if (r !== null) ctx.change(() => restyle(model, ['border-radius'], r ? { 'border-radius': r } : {}), true);
     })));
+    if (ctx.canPick) out.push(...backgroundFields(model, ctx));
   }
+  out.push(...partStyles(model, ctx));
   return out;
+}
+
+const FITS = [['cover', 'Fill the block (cropped)'], ['contain', 'Whole picture'], ['100% 100%', 'Stretch to the block'], ['own', 'A size of my own']];
+const ANCHORS = [['center', 'Centre'], ['top', 'Top'], ['bottom', 'Bottom'], ['left', 'Left'], ['right', 'Right'],
+  ['left top', 'Top left'], ['right top', 'Top right'], ['left bottom', 'Bottom left'], ['right bottom', 'Bottom right']];
+
+// A picture behind the block: chosen from the library, fitted and anchored; it does not repeat.
+function backgroundFields(model, ctx) {
+  const has = Boolean(model.get('bgAsset'));
+  const style = model.getStyle();
+  const out = [field('Background image', h('div', { class: 'tb-row' },
+    h('button', { type: 'button', class: 'tb-btn', 'data-tb': 'bg-choose', onclick: () => ctx.pickBackground(model) }, has ? 'Change…' : 'Choose…'),
+    has ? h('button', { type: 'button', class: 'tb-btn', 'data-tb': 'bg-remove', onclick: () => ctx.change(() => {
+      model.unset('bgAsset');
+      restyle(model, ['background-size', 'background-position', 'background-repeat'], {});
+      ctx.backgroundsChanged();
+    }, true) }, 'Remove') : null))];
+  if (!has) return out;
+  const size = style['background-size'] ?? 'cover';
+  const fit = FITS.some(([v]) => v === size) ? size : 'own';
+  out.push(field('Fit', select(FITS, fit, (v) => ctx.change(() => restyle(model, ['background-size'], { 'background-size': v === 'own' ? '40% auto' : v }), true), { 'data-opt': 'bg-fit' })));
+  if (fit === 'own') {
+    out.push(field('Picture width', textInput(size.replace(/ auto$/, ''), (v) => {
+      const w = lengthOf(v);
+      if (!w) return ctx.say(BAD_SIZE);
+      ctx.change(() => restyle(model, ['background-size'], { 'background-size': `${w} auto` }), true);
+    })));
+  }
+  out.push(field('Anchor', select(ANCHORS, style['background-position'] ?? 'center', (v) => ctx.change(() => restyle(model, ['background-position'], { 'background-position': v }), true))));
+  return out;
+}
+
+function shownText(model, ctx) {
+  return ctx.shownNow(model) ? `The sample ${ctx.mode} shows it.` : `The sample ${ctx.mode} leaves it out, so it is faded here.`;
 }
 
 /** The Block pane of a selected component. */
 export function blockPane(model, ctx) {
   const tab = ctx.view.blockTab;
-  const body = { Content: contentTab, Layout: layoutTab, Look: lookTab }[tab](model, ctx);
+  const body = { Content: contentTab, Layout: layoutTab, Look: lookTab, CSS: blockCssTab }[tab](model, ctx);
   return [
     h('h3', { class: 'tb-sel' }, model.getName?.() ?? model.get('name') ?? 'Block'),
-    tabs(['Content', 'Layout', 'Look'], tab, (t) => { ctx.view.blockTab = t; ctx.redraw(); }),
+    tabs(['Content', 'Layout', 'Look', 'CSS'], tab, (t) => { ctx.view.blockTab = t; ctx.redraw(); }),
     h('div', { class: 'tb-tabbody' }, body.length ? body : h('p', { class: 'tb-hint' }, 'Nothing to set here for this part.')),
   ];
 }
@@ -195,23 +225,26 @@ export function blockPane(model, ctx) {
 function pageTab(ctx) {
   const p = ctx.page;
   const set = (key) => (v) => ctx.setPage({ ...ctx.page, [key]: v });
+  // Typing shows on the page at once; the finished change (change event) is the undo step.
+  const shows = (key) => (e) => ctx.previewPage({ ...ctx.page, [key]: e.target.value });
+  const pageNumber = (key, min, max, step, attrs = {}) => number(p[key], min, max, step, set(key), { 'data-page': key, oninput: shows(key), ...attrs });
   const colours = COLOURS.map(([key, label, empty]) => {
     const fallback = { accent: ctx.accent || '#2378D6', text: '#16233B', labels: '#8A93A8', soft: '#4A5568', lines: '#D3DEEC' }[key];
     return field(label, h('div', { class: 'tb-row' },
-      h('input', { type: 'color', value: p[key] || fallback, 'data-page': key, onchange: (e) => set(key)(e.target.value) }),
+      h('input', { type: 'color', value: p[key] || fallback, 'data-page': key, oninput: shows(key), onchange: (e) => set(key)(e.target.value) }),
       p[key] ? h('button', { type: 'button', class: 'tb-btn', onclick: () => set(key)('') }, key === 'accent' ? "Use the issuer's" : 'Use the default')
         : h('span', { class: 'tb-hint' }, empty)));
   });
   return [
     h('h4', {}, 'Paper'),
     field('Size', select([['A4', 'A4'], ['Letter', 'Letter']], p.size, set('size'), { 'data-page': 'size' })),
-    field('Margins (mm)', number(p.margin, 0, 100, 0.5, set('margin'), { 'data-page': 'margin' })),
+    field('Margins (mm)', pageNumber('margin', 0, 100, 0.5)),
     h('div', { class: 'tb-row' }, [['mTop', 'Top'], ['mRight', 'Right'], ['mBottom', 'Bottom'], ['mLeft', 'Left']].map(([k, label]) =>
-      field(label, number(p[k], 0, 100, 0.5, set(k), { placeholder: String(p.margin), 'data-page': k })))),
+      field(label, pageNumber(k, 0, 100, 0.5, { placeholder: String(p.margin) })))),
     h('h4', {}, 'Text'),
     field('Font', select([['', 'Tarnwick Sans'], ...ctx.families.filter((f) => f !== 'Tarnwick Sans').map((f) => [f, f])], p.font, set('font'), { 'data-page': 'font' })),
-    field('Size (pt)', number(p.fontSize, 6, 16, 0.5, set('fontSize'), { 'data-page': 'fontSize' })),
-    field('Line spacing', number(p.lineHeight, 1, 2.5, 0.05, set('lineHeight'), { 'data-page': 'lineHeight' })),
+    field('Size (pt)', pageNumber('fontSize', 6, 16, 0.5)),
+    field('Line spacing', pageNumber('lineHeight', 1, 2.5, 0.05)),
     h('h4', {}, 'Colours'),
     ...colours,
     h('p', { class: 'tb-hint' }, "The blocks use these colours, so a change here reaches every block that uses it. With the issuer's colour as the accent, each issuer's invoices keep their own."),

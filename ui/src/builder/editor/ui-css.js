@@ -40,4 +40,19 @@ export const UI_CSS = `
 .tb-code{width:100%;min-height:320px;box-sizing:border-box;font-family:monospace;font-size:12px}
 .tb-msg{flex:1;min-height:1em}
 .tb-msg.bad{color:var(--crit)}
+.tb-row .tb-btn{flex:none}
+.tb-right .tb-row{flex-wrap:wrap}
+.tb-right h4{margin:12px 0 6px;font-size:12px}
+.tb-sector{border-top:1px solid var(--line);padding:4px 0}
+.tb-sector .tb-field{display:grid;grid-template-columns:96px 1fr;align-items:center;gap:6px;margin:0 0 6px}
+.tb-sector summary{cursor:pointer;font-size:12px;font-weight:600;margin:0 0 6px}
+.tb-ring{border:1px solid var(--line);border-radius:6px;margin:0 0 8px;padding:4px 6px}
+.tb-ring legend{font-size:12px;color:var(--muted)}
+.tb-ring .tb-row .tb-field{flex:1 1 40px;min-width:0}
+.tb-rule{margin:0 0 10px}
+.tb-rule .tb-code{min-height:0}
+.tb-link{border:none;background:none;color:var(--accent);cursor:pointer;padding:0;text-decoration:underline}
+.gjs-rte-action[data-tb=value]{width:auto;padding:0 8px;white-space:nowrap}
+.tb-values{background:var(--surface);color:var(--ink);border:1px solid var(--line);border-radius:6px;box-shadow:var(--shadow);min-width:240px}
+.tb-right > .tb-btn,.tb-tabbody > .tb-btn{margin:0 0 8px}
 `;

@@ -64,3 +64,13 @@ export function docConditions(doc, settings) {
   }
   return list.concat(conditionsFor(settings).filter(([p]) => /^(issuer|settings)\./.test(p)));
 }
+
+/**
+ * The conditions as the Condition list shows them: [group label, conditions]; one group without a
+ * label when the template has no conditions of its own.
+ */
+export function conditionGroups(list, mode = 'invoice') {
+  const own = list.filter((c) => c[2] === true);
+  if (!own.length) return [['', list]];
+  return [[mode === 'document' ? 'The document' : 'The invoice', list.filter((c) => c[2] !== true)], ["This template's settings", own]];
+}

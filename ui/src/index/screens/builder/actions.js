@@ -11,9 +11,11 @@ import {
 } from '../../rules/builder-rules.js';
 import { sampleFor } from '../../rules/samples.js';
 import { E, T, libs } from '../../modules.js';
+import { loadMedia, mediaOf } from '../../data/media.js';
+import { sniffImage } from '../../rules/media-rules.js';
 import { ask, toast } from '../../shell/dom.js';
 import { hasOpener, openScreen, registerOpeners } from '../../shell/navigate.js';
-import { MEDIA, fontsReady, isDocTpl, renderCache } from '../../shell/previews.js';
+import { MEDIA, fontsReady, isDocTpl } from '../../shell/previews.js';
 import { mountBodyEditor } from './body-editor.js';
 import { render } from '../../shell/screen.js';
 import { S } from '../../state.js';
@@ -56,8 +58,14 @@ export async function loadBuilder() {
 
 const absolute = (path) => new URL(path, document.baseURI).href;
 
-/** The @font-face rules of the page's fonts at the app's own addresses. */
-export async function builderFonts() {
+let fontsOnce = null;
+/** The @font-face rules of the page's fonts at the app's own addresses; read once a session. */
+export function builderFonts() {
+  fontsOnce ??= readFonts();
+  return fontsOnce;
+}
+
+async function readFonts() {
   const face = (family, file, weight, style) =>
     `@font-face{font-family:"${family}";src:url("${absolute(`fonts/${file}`)}");font-weight:${weight};font-style:${style}}`;
   const rules = [
@@ -80,22 +88,28 @@ export async function builderFonts() {
   return { css: rules.join('\n'), families };
 }
 
-// The first bytes of an image file give its type.
-function sniffImage(bytes) {
-  const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  if (b[0] === 0xff && b[1] === 0xd8) return 'image/jpeg';
-  if (b[0] === 0x47 && b[1] === 0x49 && b[2] === 0x46) return 'image/gif';
-  if (b[0] === 0x52 && b[1] === 0x49 && b[8] === 0x57 && b[9] === 0x45) return 'image/webp';
-  if (String.fromCharCode(...b.subarray(0, 256)).includes('<svg')) return 'image/svg+xml';
-  return 'image/png';
-}
-
 function assetUrlsOf(files) {
   const urls = {};
   for (const [path, data] of Object.entries(files ?? {})) {
-    if (path.startsWith('assets/') && data instanceof Uint8Array) urls[path] = URL.createObjectURL(new Blob([data], { type: sniffImage(data) }));
+    if (path.startsWith('assets/') && data instanceof Uint8Array) urls[path] = URL.createObjectURL(new Blob([data], { type: sniffImage(data) || 'image/png' }));
   }
   return urls;
+}
+
+/**
+ * A library image for the template: picked (a private one is shared first, since everyone using
+ * the template sees it), then read. Null when none was picked or it is not in the library.
+ */
+export async function pickTemplateImage() {
+  const ref = await openScreen('issuer-logo-pick', 'Add an image to the template', '', 'a template');
+  const id = ref ? E.mediaId(ref) : '';
+  if (!id) return null;
+  if (!mediaOf(id)) await loadMedia();
+  const m = mediaOf(id);
+  if (!m) return null;
+  const read = await S.local('media_read', { id });
+  const bytes = read instanceof Uint8Array ? read : new Uint8Array(read ?? []);
+  return { name: m.name, type: m.type || sniffImage(bytes) || 'image/png', ext: m.ext || 'png', bytes };
 }
 
 /** A new template's id: "tpl-" and a record id the storage accepts. */
@@ -186,7 +200,7 @@ export async function buildTemplate(id, { components, kind, document: tabDoc, is
       customCss: typeof source?.files['custom.css'] === 'string' ? source.files['custom.css'] : '',
       context, settings: source?.meta?.settings ?? [], fill: T.fill, colors: T.colors,
       fontCss: fonts.css, varsCss: T.cssVars(context.colors), families: fonts.families, assetUrls,
-      grapesCss: 'grapes.min.css', ...(!source && Array.isArray(components) && { components }),
+      grapesCss: 'grapes.min.css', ...(S.local && { pickImage: pickTemplateImage }), ...(!source && Array.isArray(components) && { components }),
     });
   } catch (e) {
     toast(BUILDER_MSG.openFailed(errText(e)));
@@ -216,7 +230,7 @@ export async function saveResult(B, result, source, own, tab = {}) {
   const at = S.templates.findIndex((t) => t.id === id);
   if (at >= 0) S.templates[at] = entry;
   else S.templates.push(entry);
-  renderCache.clear();
+  // Previews are kept by the template's stamp, which is new, so the others' drawings stay valid.
   logEvent('template.save', id, {});
   if (tab.document) {
     const carried = Boolean(source && !own && source.id === tab.document.typeId && hasOpener('document-carry-type'));
