@@ -173,6 +173,42 @@ test('three dropped pictures: thumbnails, a rename and tags, one picked as the l
   });
 });
 
+test('Edit a copy: the editor opens on the picture, and saving adds a new image while the source stays as it was', async (t) => {
+  const folder = makeAppFolder();
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await session.execute('location.hash = "media"; return 1;');
+    await until(session, 'return document.body.textContent.includes("No images yet");', 'the empty library');
+    await drop(session, [['png', 'Red stamp.png', 160, 120]]);
+    await allDrawn(session, 1);
+    const [source] = await images(session);
+    const mediaDir = path.join(folder.dataDir, 'media');
+    const sourceFiles = () => fs.readdirSync(mediaDir).filter((f) => f.startsWith(source.id)).sort()
+      .map((f) => [f, fs.readFileSync(path.join(mediaDir, f)).toString('base64')]);
+    const before = sourceFiles();
+    assert.ok(before.length > 0, 'the source is stored');
+
+    await click(session, `[data-media-id="${source.id}"] [data-act="media-open-editor"]`);
+    await until(session, 'return !!document.querySelector("dialog.ie[open]") && !!TarnwickImageEditor.openEditor();', 'the editor on the copy');
+    await until(session, 'return document.querySelector(".ie-size")?.textContent === "160 × 120 px";', 'the picture in the editor');
+    // A crop, so the saved copy differs from the source.
+    await click(session, '[data-tool="crop"]');
+    await until(session, 'return !!TarnwickImageEditor.openEditor().cropper?.ready;', 'the crop frame');
+    await session.execute('TarnwickImageEditor.openEditor().cropper.setData({ x: 40, y: 30, width: 80, height: 60 }); return 1;');
+    await click(session, '[data-ie="crop:apply"]');
+    await until(session, 'return document.querySelector(".ie-size")?.textContent === "80 × 60 px";', 'the cropped canvas');
+    await click(session, '[data-ie="save"]');
+
+    await toastIs(session, 'Saved as Red stamp (edited). Red stamp is unchanged.', 30000);
+    await until(session, 'return document.querySelectorAll(".mcard").length === 2;', 'two cards on the Media page');
+    const after = await images(session);
+    const copy = after.find((m) => m.id !== source.id);
+    assert.deepEqual({ name: copy.name, w: copy.w, h: copy.h, from: copy.from }, { name: 'Red stamp (edited)', w: 80, h: 60, from: source.id });
+    assert.deepEqual(after.find((m) => m.id === source.id), source, 'the source record is unchanged');
+    assert.deepEqual(sourceFiles(), before, 'the source file is unchanged');
+  });
+});
+
 test('refused and named uploads: not a picture, 60 MB, two unnamed pastes', async (t) => {
   await withApp(t, { folder: makeAppFolder() }, async ({ session }) => {
     await loaded(session);

@@ -233,3 +233,37 @@ test('Export zip writes the template under its own name into the Templates folde
     assert.deepEqual(fs.readdirSync(path.join(folder.dataDir, 'Templates')), ['Classic 1.0.zip']);
   });
 });
+
+test('Customise: the logo is chosen from the media library, kept in the working copy and saved into the issuer', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fixture('one-issuer-one-invoice.json') } });
+  let added = '';
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await session.execute('window.__tarnwickTest.openScreen("studio", { issuerId: "iss1", mode: "customise" }); return 1;');
+    await until(session, 'return document.querySelectorAll("#cz-pages .hot").length > 0;', 'the outlined spots', 20000);
+    await click(session, '.cz-side [data-act="cz-logo"]');
+    // Uploaded from the picker itself, which then has it chosen.
+    await until(session, 'return !!document.getElementById("mp-file");', 'the picker');
+    await session.execute(`const c = document.createElement('canvas');
+      c.width = 120; c.height = 40;
+      const g = c.getContext('2d');
+      g.fillStyle = '#2378d6'; g.fillRect(0, 0, 120, 40);
+      c.toBlob((blob) => {
+        const data = new DataTransfer();
+        data.items.add(new File([blob], 'Wordmark.png', { type: 'image/png' }));
+        const input = document.getElementById('mp-file');
+        input.files = data.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      }, 'image/png');
+      return 1;`);
+    added = await until(session, 'const b = document.querySelector(".mpick[aria-pressed=\\"true\\"]"); return !!b && !document.getElementById("mp-use").disabled && b.dataset.pick;', 'the upload chosen in the picker', 20000);
+    await click(session, '#mp-use');
+    await toastIs(session, 'Logo changed. Save to keep it.');
+    await until(session, 'return window.__tarnwickTest.S.pv.cz?.dirty === true && window.__tarnwickTest.S.pv.cz.iss.logo === arguments[0];', 'the logo in the working copy', 15000, `media:${added}`);
+    await until(session, 'return document.querySelector(".cz-side [data-act=\\"cz-logo\\"]")?.textContent === "Change…" && !!document.querySelector(".cz-side [data-act=\\"cz-logo-clear\\"]");', 'the panel offering Change and Remove');
+    await click(session, '[data-act="cz-save"]');
+    await toastIs(session, 'Saved for Northwind Studio. Invoices already saved keep their look.');
+    await settled(session);
+  });
+  assert.equal(dataFile(folder).issuers[0].logo, `media:${added}`, 'the issuer keeps the chosen logo');
+});

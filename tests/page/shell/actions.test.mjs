@@ -70,3 +70,22 @@ test('an action no screen has registered yet needs what the catalogue names', ()
   assert.equal(actionNeed('st-mode', 'code'), 'manageTemplates');
   assert.equal(actionNeed('__proto__'), '');
 });
+
+test('every action a view writes into the page is registered, so no click falls through to nothing', async () => {
+  const { readdir, readFile } = await import('node:fs/promises');
+  const root = new URL('../../../ui/src/index/', import.meta.url);
+  const files = (await readdir(root, { recursive: true })).filter((f) => f.endsWith('.js'));
+  const written = new Map();
+  for (const file of files) {
+    const text = await readFile(new URL(file, root), 'utf8');
+    for (const [, act] of text.matchAll(/data-act="([a-z][a-z0-9-]*)"/g)) {
+      if (!written.has(act)) written.set(act, file);
+    }
+  }
+  assert.ok(written.size > 100, `${written.size} actions written`);
+  // A screen that registers nothing at all is still being built; its buttons are checked once it lands.
+  const built = new Set(Object.values(ACTIONS).map((a) => a.screen));
+  const missing = [...written].filter(([act]) => !ACTIONS[act] && built.has(screenOfAct(act)))
+    .map(([act, file]) => `${act} (${file})`);
+  assert.deepEqual(missing, []);
+});

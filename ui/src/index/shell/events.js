@@ -12,6 +12,9 @@ import { isLocked, route, syncDirty } from './screen.js';
 import { S } from '../state.js';
 import { closeTab, keepScroll, shownTab, stepTab } from './tabs.js';
 
+/** Said when a button names an action no screen registered: a fault of the page, never a plan. */
+export const NO_ACTION = 'This button does nothing.';
+
 let syncQueued = false;
 function afterEvent() {
   if (syncQueued) return;
@@ -37,7 +40,7 @@ function onClick(e) {
     const inv = id ? S.invoices.find((i) => i.id === id) : undefined;
     action.run({ el, act, id, v, inv, event: e });
   } else if (el.tagName !== 'A') {
-    toast('This is not available yet.');
+    toast(NO_ACTION);
   }
   afterEvent();
 }

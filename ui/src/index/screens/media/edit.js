@@ -1,6 +1,5 @@
 // Opening a library image in the image editor and keeping what comes back as a new image; the
-// source image is never changed. The editor is reached through its named opener, so until it is
-// there the button says so.
+// source image is never changed. The editor is reached through its named opener.
 import { errText } from '../../rules/helpers.js';
 import { aiReady } from '../../rules/extras-rules.js';
 import { E } from '../../modules.js';
@@ -9,14 +8,12 @@ import {
 } from '../../data/media.js';
 import { closeDialog, toast } from '../../shell/dom.js';
 import { lockedError } from '../../shell/lock.js';
-import { hasOpener, openScreen } from '../../shell/navigate.js';
+import { openScreen } from '../../shell/navigate.js';
 import { may, who } from '../../shell/rights.js';
 import { render } from '../../shell/screen.js';
 import { S } from '../../state.js';
 import { aiMask } from '../../data/extras.js';
 import { pickMedia } from './picker.js';
-
-export const NOT_YET = 'This is not available yet.';
 
 /** Opens a copy of the image in the editor and adds the result as a new image. */
 export async function editMedia(id) {
@@ -24,10 +21,6 @@ export async function editMedia(id) {
   if (!m) return;
   if (!may('write')) {
     toast(E.whyNot(who(), 'write'));
-    return;
-  }
-  if (!hasOpener('image-editor')) {
-    toast(NOT_YET);
     return;
   }
   closeDialog();

@@ -9,7 +9,7 @@ import { setStudioDirty } from '../../shell/editors.js';
 import { keepCaret } from '../../shell/events.js';
 import { KEY_ROWS, dialogOpen } from '../../shell/keyboard.js';
 import { MENU_HOOKS } from '../../shell/menu.js';
-import { hasOpener, openScreen, registerOpeners } from '../../shell/navigate.js';
+import { openScreen, registerOpeners } from '../../shell/navigate.js';
 import { may } from '../../shell/rights.js';
 import { issuerOf } from '../../shell/scope.js';
 import { RENDER_STEPS, go, render } from '../../shell/screen.js';
@@ -21,7 +21,7 @@ import {
   startTemplateDraft,
 } from './code.js';
 import {
-  czAccent, czClose, czDirty, czField, czOpen, czPlace, czReset, czSave, czSetting,
+  czAccent, czClose, czDirty, czField, czOpen, czPickImage, czPickLogo, czPlace, czReset, czSave, czSetting,
 } from './customise.js';
 import { drawTemplateThumbs, viewTemplates } from './library-view.js';
 import {
@@ -125,11 +125,6 @@ async function newTemplate() {
   if (f) openStudio(f.id, 'code');
 }
 
-function builder(name, ...args) {
-  if (hasOpener(name)) openScreen(name, ...args);
-  else toast('This is not available yet.');
-}
-
 /** Saves the shown template as the chosen issuer's design, in the studio colour. */
 async function usePreviewed() {
   const pv = S.pv;
@@ -207,8 +202,8 @@ registerActions('templates', {
   'tpl-title': { need: MT, run: ({ el, id }) => editTitle(el, id) },
   'tpl-fork': { need: MT, run: ({ id }) => forkAndShow(id) },
   'tpl-del': { need: MT, run: ({ id }) => deleteTemplate(id) },
-  'tpl-build': { need: MT, run: () => builder('builder-new-template') },
-  'tpl-build-edit': { need: MT, run: ({ id }) => builder('builder-open-template', id) },
+  'tpl-build': { need: MT, run: () => openScreen('builder-new-template') },
+  'tpl-build-edit': { need: MT, run: ({ id }) => openScreen('builder-open-template', id) },
   'tpl-export': {
     need: NO,
     run: ({ id }) => {
@@ -287,9 +282,9 @@ registerActions('studio', {
   'cz-close': { need: NO, run: () => czClose() },
   'cz-set': { need: NO, run: ({ v }) => czSet(v) },
   'cz-accent': { need: NO, run: ({ v }) => czAccent(v) },
-  'cz-logo': { need: NO, run: () => builder('media-pick-logo') },
+  'cz-logo': { need: NO, run: () => czPickLogo() },
   'cz-logo-clear': { need: NO, run: () => czField('logo', '') },
-  'cz-image': { need: 'manageIssuers', run: () => builder('media-pick-image') },
+  'cz-image': { need: 'manageIssuers', run: ({ v }) => czPickImage(v) },
   'cz-image-clear': { need: 'manageIssuers', run: ({ v }) => czSetting(v, '', 0) },
   'cz-reset': { need: NO, run: () => czReset() },
   'cz-discard': { need: NO, run: () => { S.pv.cz = null; render(); } },

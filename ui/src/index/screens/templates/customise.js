@@ -8,6 +8,7 @@ import { clone } from '../../rules/helpers.js';
 import { html, raw } from '../../rules/html.js';
 import { CZ_FIELDS, mergeCustomised, spotBox, spotKeys } from '../../rules/customise-rules.js';
 import { showRender } from '../../shell/previews.js';
+import { openScreen } from '../../shell/navigate.js';
 import { issuerOf } from '../../shell/scope.js';
 import { render, syncDirty } from '../../shell/screen.js';
 import { S } from '../../state.js';
@@ -243,6 +244,45 @@ export function czField(field, value) {
   if (!CZ_FIELDS.includes(field)) return;
   S.pv.cz.iss[field] = value;
   czChanged(250);
+}
+
+/**
+ * Runs the library picker for the issuer in Customise and gives the working copy to change, or null
+ * when the pick was cancelled or Customise was left (another issuer, mode or page) meanwhile.
+ */
+async function czPick(title, current, what, hint) {
+  const pv = S.pv;
+  const issuerId = pv?.cz?.issuerId;
+  if (!issuerId) return null;
+  const ref = await openScreen('issuer-logo-pick', title, current, what, hint);
+  const cz = S.pv?.cz;
+  if (ref == null || S.view !== 'studio' || S.pv !== pv || pv.mode !== 'customise' || cz?.issuerId !== issuerId) return null;
+  return { cz, ref };
+}
+
+/** Chooses the issuer's logo from the library into the working copy. */
+export async function czPickLogo() {
+  const cz = S.pv?.cz;
+  if (!cz) return;
+  const picked = await czPick(`Logo for ${nameOr(cz, 'this issuer')}`, cz.iss.logo, 'the logo', '');
+  if (!picked) return;
+  picked.cz.iss.logo = picked.ref;
+  picked.cz.dirty = true;
+  render();
+  toast(picked.ref ? 'Logo changed. Save to keep it.' : 'Logo removed. Save to keep it.');
+}
+
+/** Chooses a library image for an image setting of the shown template. */
+export async function czPickImage(id) {
+  const cz = S.pv?.cz;
+  const entry = S.templates.find((t) => t.id === S.pv?.id);
+  const s = entry && czDefs(entry).find((d) => d.id === id && d.type === 'image');
+  if (!cz || !s) return;
+  const picked = await czPick(`${s.label || s.id} for ${nameOr(cz, 'this issuer')}`, valueOf(entry, s), 'the invoice design', s.hint ?? '');
+  if (!picked || S.pv.id !== entry.id) return;
+  czValues(entry.id, true)[id] = T.settingValue(s, picked.ref, false);
+  picked.cz.dirty = true;
+  render();
 }
 
 /** Removes the working copy's values for the shown template. */
