@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { strToU8, zipSync } from 'fflate';
 import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
-import { chooseExtrasZip, click, typeInto, until } from '../lib/page-actions.mjs';
+import { chooseExtrasZip, click, expectSoon, typeInto, until } from '../lib/page-actions.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
 const PNG = fs.readFileSync(path.resolve('tests/fixtures/pdf/red-2x2.png'));
@@ -109,9 +109,8 @@ test('three dropped pictures: thumbnails, a rename and tags, one picked as the l
     photoId = list.find((m) => m.name === 'Harbour photo').id;
     assert.deepEqual([list.find((m) => m.id === photoId).w, list.find((m) => m.id === photoId).h], [3000, 2000]);
     // Only the large photo gets a stored thumbnail of 400 × 267; the small PNG and the SVG are shown whole.
-    const end = Date.now() + 10000;
-    while (!thumbsOf(folder).length && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
-    assert.deepEqual(thumbsOf(folder), [`${photoId}.thumb`]);
+    // The thumbnail is written to a temporary file first and then renamed: wait for the kept one.
+    await expectSoon(() => thumbsOf(folder), [`${photoId}.thumb`], 'the stored thumbnails', 10000);
     const thumb = await session.execute(`const img = document.querySelector('[data-media-id="${photoId}"] img'); return [img.naturalWidth, img.naturalHeight];`);
     assert.deepEqual(thumb, [400, 267]);
     assert.equal(await session.execute('return window.__svgRan === true;'), false, 'the SVG script never ran');
