@@ -1,12 +1,14 @@
 // The extras package in the real program: a package built here is installed from the page, its
 // files come back through the "extras" scheme with their types and headers, a second install
-// replaces it, and extras_status tells the page what is there.
+// replaces it, and extras_status tells the page what is there. The templates a package brings are
+// in the template library at once, to preview, use and fork, and go when another package replaces it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { zipSync, strToU8 } from 'fflate';
-import { invoke, withApp } from '../lib/app.mjs';
+import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
+import { chooseExtrasZip, click, typeInto, until } from '../lib/page-actions.mjs';
 
 const PNG = fs.readFileSync(path.resolve('tests/fixtures/pdf/red-2x2.png'));
 
@@ -84,5 +86,58 @@ test('an extras package installs from the page and its files come back through t
       assert.match(String(e.message ?? e), /This file is not a zip\./);
       return true;
     });
+  });
+});
+
+const zipOf = (files) => Array.from(zipSync(Object.fromEntries(Object.entries(files).map(([f, v]) => [f, typeof v === 'string' ? strToU8(v) : v]))));
+const REPORT = zipSync({
+  'template.json': strToU8(JSON.stringify({ format: 1, name: 'Harbour Report', version: '1.0', author: 'Kit maker', description: 'Calm and wide.',
+    category: 'elegant', entry: 'invoice.html', styles: ['style.css'] })),
+  'invoice.html': strToU8('<h1>Harbour {{invoice.number}}</h1><p>{{issuer.name}}</p>'),
+  'style.css': strToU8('h1 { color: #123456; }'),
+});
+const toastIs = (session, want) => until(session, 'return document.getElementById("toast").textContent === arguments[0];', `the toast "${want}"`, 20000, want);
+const cardActs = (session, id) => session.execute(`return [...document.querySelectorAll('.tcard[data-tpl="' + arguments[0] + '"] [data-act]')].map((b) => b.dataset.act);`, id);
+
+/** Installs a package from the Data dialog as an admin does, then closes the dialog it comes back to. */
+async function installFromPage(session, file, manifest, files = {}) {
+  await click(session, '[data-act="data-open"]');
+  await chooseExtrasZip(session, file, zipOf({ 'extras.json': JSON.stringify({ format: 'tarnwick-extras', ...manifest }), ...files }));
+}
+
+test('the templates of an installed package join the library at once and go when another package replaces it', { timeout: 180000 }, async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fs.readFileSync(path.resolve('tests/fixtures/invoicing/one-issuer-one-invoice.json')) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await until(session, 'return window.__tarnwickTest?.S.loaded === true;', 'the data to load');
+    await installFromPage(session, 'kit.zip', { name: 'Design kit', templates: ['templates/Report.ZIP'] }, { 'templates/Report.ZIP': REPORT });
+    await toastIs(session, 'Installed. Design kit: 1 extra template.');
+    await click(session, 'dialog [data-act="dlg-close"]');
+
+    await session.execute('location.hash = "templates"; return 1;');
+    // Listed under its category like a built-in design, drawn, and offered as built-in ones are.
+    await until(session, 'return document.querySelector(\'#tsec-elegant .tcard[data-tpl="extra:Report"] .tthumb svg\');', 'the extra design drawn among the elegant ones', 60000);
+    assert.equal(await session.execute('return document.querySelector(\'.tcard[data-tpl="extra:Report"] .hint\').textContent;'), 'Built-in · by Kit maker');
+    assert.deepEqual(await cardActs(session, 'extra:Report'), ['pv-open', 'pv-open', 'tpl-fork', 'tpl-export']);
+
+    await click(session, '.tcard[data-tpl="extra:Report"] [data-act="pv-open"]');
+    await until(session, 'return document.querySelector("#pv-sheet")?.textContent.includes("Harbour");', 'the preview of the extra design', 30000);
+    await click(session, '[data-act="pv-use"]');
+    await toastIs(session, 'Northwind Studio now uses Harbour Report. Invoices already saved keep their look.');
+    await session.evaluate('() => window.__tarnwickTest.saves.settled()');
+    assert.equal(JSON.parse(fs.readFileSync(path.join(folder.dataDir, 'invoices.json'), 'utf8')).issuers[0].template.id, 'extra:Report');
+
+    await session.execute('location.hash = "templates"; return 1;');
+    await click(session, '.tcard[data-tpl="extra:Report"] [data-act="tpl-fork"]');
+    await typeInto(session, '#tname-name', 'Harbour mine', { clear: true });
+    await click(session, '#tname-form [data-ask="yes"]');
+    await toastIs(session, 'Created Harbour mine.');
+    const forkId = await until(session, 'return window.__tarnwickTest.S.templates.find((e) => e.meta.name === "Harbour mine")?.id;', 'the fork');
+
+    await installFromPage(session, 'plain.zip', { name: 'Plain kit' });
+    await toastIs(session, 'Installed. Plain kit.');
+    await click(session, 'dialog [data-act="dlg-close"]');
+    await until(session, `return !window.__tarnwickTest.S.templates.some((e) => e.id === 'extra:Report')
+      && !document.querySelector('.tcard[data-tpl="extra:Report"]') && document.querySelector('.tcard[data-tpl="' + arguments[0] + '"]');`,
+    'the replaced package\'s design gone, the fork kept', 20000, forkId);
   });
 });

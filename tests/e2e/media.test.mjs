@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { strToU8, zipSync } from 'fflate';
 import { invoke, makeAppFolder, withApp } from '../lib/app.mjs';
-import { click, typeInto, until } from '../lib/page-actions.mjs';
+import { chooseExtrasZip, click, expectSoon, typeInto, until } from '../lib/page-actions.mjs';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
 const PNG = fs.readFileSync(path.resolve('tests/fixtures/pdf/red-2x2.png'));
@@ -109,9 +109,8 @@ test('three dropped pictures: thumbnails, a rename and tags, one picked as the l
     photoId = list.find((m) => m.name === 'Harbour photo').id;
     assert.deepEqual([list.find((m) => m.id === photoId).w, list.find((m) => m.id === photoId).h], [3000, 2000]);
     // Only the large photo gets a stored thumbnail of 400 × 267; the small PNG and the SVG are shown whole.
-    const end = Date.now() + 10000;
-    while (!thumbsOf(folder).length && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
-    assert.deepEqual(thumbsOf(folder), [`${photoId}.thumb`]);
+    // The thumbnail is written to a temporary file first and then renamed: wait for the kept one.
+    await expectSoon(() => thumbsOf(folder), [`${photoId}.thumb`], 'the stored thumbnails', 10000);
     const thumb = await session.execute(`const img = document.querySelector('[data-media-id="${photoId}"] img'); return [img.naturalWidth, img.naturalHeight];`);
     assert.deepEqual(thumb, [400, 267]);
     assert.equal(await session.execute('return window.__svgRan === true;'), false, 'the SVG script never ran');
@@ -228,28 +227,17 @@ test('refused and named uploads: not a picture, 60 MB, two unnamed pastes', asyn
   });
 });
 
-/** Chooses a zip (bytes) in the Data dialog's install input, as the file chooser would. */
-async function chooseZip(session, name, bytes) {
-  await session.execute(`const input = document.getElementById('extras-file');
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(arguments[1])], arguments[0], { type: 'application/zip' }));
-    input.files = data.files;
-    input.dispatchEvent(new Event('change', { bubbles: true }));
-    return 1;`, name, bytes);
-  await click(session, '[data-ask="yes"]');
-}
-
 test('extras from a zip: a refused zip changes nothing; a good one brings its sample images without a restart', async (t) => {
   await withApp(t, { folder: makeAppFolder() }, async ({ session }) => {
     await loaded(session);
     await click(session, '[data-act="data-open"]');
-    await chooseZip(session, 'notes.zip', Array.from(zipSync({ 'readme.txt': strToU8('no package here') })));
+    await chooseExtrasZip(session, 'notes.zip', Array.from(zipSync({ 'readme.txt': strToU8('no package here') })));
     await toastIs(session, 'Could not install the extras: This zip has no extras.json: it is not an Tarnwick extras package.');
     assert.equal(await session.execute('return window.__tarnwickTest.S.extras?.installed;'), false);
 
     const manifest = { format: 'tarnwick-extras', name: 'Sample kit', samples: ['samples/Red_dot.png'] };
     await click(session, '[data-act="data-open"]');
-    await chooseZip(session, 'kit.zip', Array.from(zipSync({ 'extras.json': strToU8(JSON.stringify(manifest)), 'samples/Red_dot.png': PNG })));
+    await chooseExtrasZip(session, 'kit.zip', Array.from(zipSync({ 'extras.json': strToU8(JSON.stringify(manifest)), 'samples/Red_dot.png': PNG })));
     await toastIs(session, 'Installed. Sample kit: 1 sample image.');
     // The Data dialog it was installed from shows the new package.
     await until(session, 'return document.querySelector("dialog[open]")?.textContent.includes("Sample kit: 1 sample image.");', 'the Data dialog with the package');

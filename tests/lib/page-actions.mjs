@@ -108,3 +108,14 @@ export async function rightClick(session, css) {
       { type: 'pointerMove', x: 1310, y: 890, origin: 'viewport' }, { type: 'pointerUp', button: 2 }],
   }]);
 }
+
+/** Chooses a zip (bytes) in the Data dialog's extras input, as the file chooser would, and agrees to install it. */
+export async function chooseExtrasZip(session, name, bytes) {
+  await session.execute(`const input = document.getElementById('extras-file');
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(arguments[1])], arguments[0], { type: 'application/zip' }));
+    input.files = data.files;
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+    return 1;`, name, bytes);
+  await click(session, '[data-ask="yes"]');
+}

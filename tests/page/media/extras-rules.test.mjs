@@ -2,7 +2,7 @@
 // sentence, extra template ids and the summary of a batch of background removals.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { aiReady, batchStartLabel, batchSummary, extraTemplateId, extrasText, gb } from '../../../ui/src/index/rules/extras-rules.js';
+import { aiReady, batchStartLabel, batchSummary, extraProblem, extraTemplateId, extrasText, gb, withExtraTemplates } from '../../../ui/src/index/rules/extras-rules.js';
 
 const status = (over = {}, manifest = {}) => ({ installed: true, dir: '/x', ai: true, manifest: { format: 'tarnwick-extras', name: 'Kit', background: { model: 'm.onnx' }, ...manifest }, ...over });
 
@@ -50,4 +50,25 @@ test('a batch says how many backgrounds it removed, what failed and what a stop 
     assert.deepEqual({ title: got.title, result: got.result, failHead: got.failHead, stopped: got.stopped }, want, name);
     assert.deepEqual(got.failures, run.failures);
   }
+});
+
+test('the extras\' templates sit between the built-in and the user\'s, replace those of the package before and never share an id', () => {
+  const entry = (id, stamp) => ({ id, builtin: stamp !== 'u', stamp, meta: { name: id }, files: {} });
+  const built = [entry('builtin:classic', 'builtin'), entry('builtin:modern', 'builtin')];
+  const mine = [entry('tpl-1', 'u'), { ...entry('tpl-2', 'u'), stamp: undefined }];
+  const ids = (r) => r.templates.map((t) => t.id);
+  const cases = [
+    ['first package', [...built, ...mine], ['extra:Report', 'extra:Zebra'], ['builtin:classic', 'builtin:modern', 'extra:Report', 'extra:Zebra', 'tpl-1', 'tpl-2'], []],
+    ['replaced package', [...built, entry('extra:Old', 'extra'), ...mine], ['extra:New'], ['builtin:classic', 'builtin:modern', 'extra:New', 'tpl-1', 'tpl-2'], []],
+    ['package removed', [...built, entry('extra:Old', 'extra'), ...mine], [], ['builtin:classic', 'builtin:modern', 'tpl-1', 'tpl-2'], []],
+    ['same name twice', built, ['extra:Report', 'extra:Report'], ['builtin:classic', 'builtin:modern', 'extra:Report'],
+      ['Extra template extra:Report is left out: another template has that id.']],
+  ];
+  for (const [what, library, extraIds, want, problems] of cases) {
+    const r = withExtraTemplates(library, extraIds.map((id) => entry(id, 'extra')));
+    assert.deepEqual(ids(r), want, what);
+    assert.deepEqual(r.problems, problems, what);
+  }
+  assert.deepEqual(['Extra template a.zip: bad', 'The extra template b.zip could not be read: x', 'Built-in classic: bad', 'templates/tpl-1.zip: bad'].map(extraProblem),
+    [true, true, false, false]);
 });

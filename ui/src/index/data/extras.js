@@ -3,11 +3,12 @@
 // model's mask for a picture.
 import { command, invoke } from './bridge.js';
 import { errText } from '../rules/helpers.js';
-import { extraTemplateId, extrasOn, extrasText, lastPart } from '../rules/extras-rules.js';
+import { extraProblem, extraTemplateId, extrasOn, extrasText, lastPart, withExtraTemplates } from '../rules/extras-rules.js';
 import { T, libs } from '../modules.js';
 import { mediaUpload } from './media.js';
 import { ask, toast } from '../shell/dom.js';
 import { lockedError } from '../shell/lock.js';
+import { renderCache } from '../shell/previews.js';
 import { render } from '../shell/screen.js';
 import { S } from '../state.js';
 
@@ -59,6 +60,19 @@ export async function loadExtraTemplates() {
   return out;
 }
 
+/**
+ * Reads the templates of the package installed now into the library in place of those of the
+ * package before, so a new package's designs show and a replaced one's are gone without a restart.
+ */
+export async function reloadExtraTemplates() {
+  S.templateProblems = S.templateProblems.filter((line) => !extraProblem(line));
+  const library = withExtraTemplates(S.templates, await loadExtraTemplates());
+  S.templates = library.templates;
+  S.templateProblems.push(...library.problems);
+  // Thumbnails are kept by template id and stamp, which a replaced package's designs share.
+  renderCache.clear();
+}
+
 /** What to draw again after an install beside the page: installed(fromDataDialog). */
 export const EXTRAS_HOOKS = { installed: () => {} };
 
@@ -76,6 +90,7 @@ export async function installExtras(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     S.extras = await command('extras_install', bytes, { headers: {} });
     await loadExtras();
+    await reloadExtraTemplates();
     toast(`Installed. ${extrasText(S.extras)}`);
     render();
     EXTRAS_HOOKS.installed(fromDataDialog);

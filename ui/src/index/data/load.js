@@ -3,6 +3,7 @@
 // into memory mode, where nothing is saved over it.
 import { invoke } from './bridge.js';
 import { errText } from '../rules/helpers.js';
+import { withExtraTemplates } from '../rules/extras-rules.js';
 import { loadedForms, loadedFormsOwner } from './loaded-forms.js';
 import { lockedError } from '../shell/lock.js';
 import { E, R, T, libs } from '../modules.js';
@@ -202,7 +203,9 @@ export async function loadAll(early = null) {
   stepMark('extras-loaded');
   const extra = await LOADERS.extraTemplates();
   const user = await LOADERS.userTemplates();
-  S.templates = [...b.templates, ...extra, ...user];
+  const library = withExtraTemplates([...b.templates, ...user], extra);
+  S.templates = library.templates;
+  S.templateProblems.push(...library.problems);
   S.readyPacks = await readyPacks;
   await LOADERS.media();
   stepMark('libraries-loaded');

@@ -46,6 +46,32 @@ export const lastPart = (path) => String(path ?? '').split('/').filter(Boolean).
 /** The template id of a package zip of the extras: "templates/Report.ZIP" → "extra:Report". */
 export const extraTemplateId = (path) => `extra:${lastPart(path).replace(/\.zip$/i, '')}`;
 
+/** Whether a line of the template problems is about a template of the extras. */
+export const extraProblem = (line) => /^(Extra template |The extra template )/.test(String(line));
+
+/**
+ * The library with the templates of the installed extras in place of those read before: the
+ * built-in designs, then the extras' templates, then the user's, as at start. An extra template
+ * whose id is taken already is named in the problems and left out, so an id always finds one
+ * template. Returns {templates, problems}.
+ */
+export function withExtraTemplates(library, extras) {
+  const seen = new Set(library.filter((t) => t.stamp !== 'extra').map((t) => t.id));
+  const kept = [];
+  const problems = [];
+  for (const t of extras) {
+    if (seen.has(t.id)) {
+      problems.push(`Extra template ${t.id} is left out: another template has that id.`);
+      continue;
+    }
+    seen.add(t.id);
+    kept.push(t);
+  }
+  const builtins = library.filter((t) => t.stamp === 'builtin');
+  const rest = library.filter((t) => t.stamp !== 'builtin' && t.stamp !== 'extra');
+  return { templates: [...builtins, ...kept, ...rest], problems };
+}
+
 /** The label of the batch's start button for n chosen images. */
 export const batchStartLabel = (n) => `Remove ${n === 1 ? 'the background' : countText(n, 'background')}`;
 
