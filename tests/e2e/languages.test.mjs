@@ -280,3 +280,25 @@ test('an older Macedonian pack is brought up to date keeping its own words; a la
     assert.deepEqual(pack.date, MK.date);
   });
 });
+
+test('a quote in an older Macedonian pack without the type\'s text: the editor offers the update and then has the text', async (t) => {
+  const data = JSON.parse(fs.readFileSync(path.resolve('tests/fixtures/documents/one-issuer-two-clients.json')));
+  data.languages = [{ format: 'tarnwick-language', code: 'mk', name: 'Македонски', english: 'Macedonian', words: { total: 'Севкупно' } }];
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(data) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'documents');
+    await click(session, '.phead [data-act="doc-new"], .card [data-act="doc-new"]');
+    await choose(session, '#dt-lang', 'mk');
+    await click(session, '#dlg [data-type="builtin:doc-quote"].off');
+    await until(session, 'return window.__tarnwickTest.S.view === "doc" && window.__tarnwickTest.S.ddraft?.language === "mk";', 'the quote\'s editor in Macedonian');
+    await until(session, 'return document.querySelector(".editor [data-act=lang-fill][data-v=mk]")?.closest("p").textContent.includes("has no text for this type yet");', 'the offer in the editor\'s hint');
+    await shot(session, 'editor-offer');
+    await click(session, '.editor [data-act="lang-fill"][data-v="mk"]');
+    await toastIs(session, 'Updated Македонски.');
+    await until(session, 'return document.querySelector(".editor [data-act=lang-fill]") === null && !document.querySelector(".editor").textContent.includes("has no text for this type yet");', 'the hint gone');
+    await settled(session);
+    assert.equal(dataFile(folder).languages[0].templates['builtin:doc-quote'].title, MK.templates['builtin:doc-quote'].title);
+    assert.equal(dataFile(folder).languages[0].words.total, 'Севкупно', 'its own word stays');
+  });
+});
