@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
 import { click, typeInto, until } from '../lib/page-actions.mjs';
-import { pdfText } from '../lib/pdf.mjs';
+import { bare, layoutFaults, pdfPages, pdfText } from '../lib/pdf.mjs';
 import { WORDS as ENGLISH } from '../../ui/src/engine/english-words.js';
 
 const FIXTURES = path.resolve('tests/fixtures/invoicing');
@@ -28,7 +28,18 @@ const toastIs = (session, want) => until(session, 'return document.getElementByI
 const settled = (session) => session.evaluate('() => window.__tarnwickTest.saves.settled()');
 const dataFile = (folder) => JSON.parse(fs.readFileSync(path.join(folder.dataDir, 'invoices.json'), 'utf8'));
 const go = (session, view) => session.execute('location.hash = arguments[0]; return 1;', view);
-const choose = (session, select, value) => click(session, `${select} option[value="${value}"]`);
+/** Chooses an option as a click on it does, with its select scrolled to the middle first. */
+const choose = async (session, select, value) => {
+  await session.execute('document.querySelector(arguments[0])?.scrollIntoView({ block: "center" }); return 1;', select);
+  await click(session, `${select} option[value="${value}"]`);
+};
+
+/** The English printed words still found in a text (words the same in every language left out). */
+function englishLeft(text) {
+  const escape = (word) => word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace('\\{n\\}', '\\d+').replace('\\{N\\}', '\\d+');
+  return Object.entries(ENGLISH).filter(([key]) => !['iban', 'swift', 'duns', 'of'].includes(key))
+    .filter(([, word]) => new RegExp(`(^|[^\\p{L}])${escape(word)}([^\\p{L}]|$)`, 'iu').test(text));
+}
 
 async function chooseFile(session, file) {
   await session.waitFor('#lang-import');
@@ -80,10 +91,70 @@ test('Macedonian added from the ready packs: an issuer set to it prints a new in
     }
     assert.ok(pdf.includes(TODAY_MK), `the date written ${TODAY_MK}`);
     assert.ok(pdf.includes('Ви благодариме за соработката!'), 'the issuer\'s closing line in Macedonian');
-    const escape = (word) => word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace('\\{n\\}', '\\d+').replace('\\{N\\}', '\\d+');
-    const english = Object.entries(ENGLISH).filter(([key]) => !['iban', 'swift', 'duns', 'of'].includes(key))
-      .filter(([, word]) => new RegExp(`(^|[^\\p{L}])${escape(word)}([^\\p{L}]|$)`, 'iu').test(pdf));
-    assert.deepEqual(english, [], 'no English word left where the pack has one');
+    assert.deepEqual(englishLeft(pdf), [], 'no English word left where the pack has one');
+  });
+});
+
+/** The words of a standard text as printed: tags and placeholders left out. */
+const textWords = (body) => body.replace(/\{\{[^}]*\}\}/g, ' ').replace(/<[^>]*>/g, ' ').split(/\s+/).filter((w) => w.length > 3);
+
+test('a quote in Macedonian: title, field labels, standard text, totals and dates all print in Macedonian, each total on one line', async (t) => {
+  const folder = makeAppFolder({ files: { 'invoices.json': fs.readFileSync(path.resolve('tests/fixtures/documents/one-issuer-two-clients.json')) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'languages');
+    await click(session, '[data-ready="mk"] [data-act="lang-add"]');
+    await toastIs(session, 'Added Македонски.');
+    await go(session, 'issuers');
+    await click(session, '.icard [data-act="issuer-edit"].btn');
+    await choose(session, '#co-language', 'mk');
+    await click(session, '[data-act="issuer-save"]');
+    await toastIs(session, 'Northwind Studio saved.');
+
+    await go(session, 'documents');
+    await click(session, '.phead [data-act="doc-new"], .card [data-act="doc-new"]');
+    await choose(session, '#dt-lang', 'mk');
+    await until(session, 'return document.querySelector("#dlg [data-type=\\"builtin:doc-quote\\"] b")?.textContent === arguments[0];', 'the quote named in Macedonian', 10000, MK.templates['builtin:doc-quote'].name);
+    await click(session, '#dlg [data-type="builtin:doc-quote"]');
+    await until(session, 'return window.__tarnwickTest.S.view === "doc" && window.__tarnwickTest.S.ddraft?.language === "mk" && Boolean(document.getElementById("doc-body"));', 'the quote\'s editor in Macedonian');
+    await choose(session, '#df-client', 'cl1');
+    await session.execute(`const el = document.getElementById('df-validUntil');
+      el.value = '2031-05-09'; el.dispatchEvent(new Event('input', { bubbles: true })); return 1;`);
+    await typeInto(session, '#df-signerName', 'Нора Винд');
+    await typeInto(session, '#di-desc-0', 'Работилница за стратегија на брендот', { clear: true });
+    await typeInto(session, '#di-qty-0', '2', { clear: true });
+    await typeInto(session, '#di-rate-0', '450', { clear: true });
+    await choose(session, '#d-status', 'final');
+    const quote = MK.templates['builtin:doc-quote'];
+    const year = now.getFullYear();
+    await click(session, '[data-act="doc-save"]');
+    await toastIs(session, `${quote.title} No. П-1/${year} saved.`);
+    await shot(session, 'quote-editor');
+    await click(session, '[data-act="doc-pdf-draft"]');
+    await toastIs(session, 'PDF saved in the Documents folder.');
+
+    const file = path.join(folder.dataDir, 'Documents', `${quote.title} - Blue Finch Ltd - П-1 ${year}.pdf`);
+    fs.copyFileSync(file, path.join(ARTIFACTS, 'languages-quote.pdf'));
+    const pdf = pdfText(file);
+    const printed = bare(pdf).toLowerCase();
+    const words = [quote.title, `П-1/${year}`, quote.fields.client.label, quote.fields.delivery.default, quote.fields.payment.default,
+      quote.fields.signerRole.default, ...textWords(quote.body), TODAY_MK, '09.05.2031',
+      ...['description', 'qty', 'rate', 'amount', 'subtotal', 'tax', 'total'].map((key) => MK.words[key])];
+    assert.deepEqual(words.filter((w) => !printed.includes(bare(w).toLowerCase())), [], 'every Macedonian word of the quote printed');
+    const english = await session.execute(`const t = window.__tarnwickTest.S.templates.find((x) => x.id === 'builtin:doc-quote').meta.document;
+      return [t.title, ...t.fields.map((f) => f.label), ...t.fields.map((f) => f.default).filter(Boolean)];`);
+    // The bank's name is the issuer's own text.
+    assert.deepEqual([...englishLeft(pdf.replace('Harbour Bank', '')), ...english.filter((w) => printed.includes(bare(w).toLowerCase()))], [], 'no English word left');
+
+    // A long label of the totals stays on one line with its sum.
+    const [page] = pdfPages(file);
+    const sum = await session.execute('return TarnwickEngine.money(900, "EUR");');
+    const lineOf = (word) => page.words.filter((w) => w.text === word).map((w) => Math.round(w.yMin));
+    const sumLine = page.words.filter((w) => sum.includes(w.text)).map((w) => Math.round(w.yMin));
+    for (const word of MK.words.subtotal.split(' ')) {
+      assert.ok(lineOf(word).some((y) => sumLine.includes(y)), `"${word}" of "${MK.words.subtotal}" on the line of ${sum}`);
+    }
+    assert.deepEqual(layoutFaults([page]), []);
   });
 });
 
@@ -207,5 +278,27 @@ test('an older Macedonian pack is brought up to date keeping its own words; a la
     assert.equal(pack.words.tax, 'ДДВ');
     assert.equal(pack.templates['builtin:doc-quote'].title, 'ПОНУДА');
     assert.deepEqual(pack.date, MK.date);
+  });
+});
+
+test('a quote in an older Macedonian pack without the type\'s text: the editor offers the update and then has the text', async (t) => {
+  const data = JSON.parse(fs.readFileSync(path.resolve('tests/fixtures/documents/one-issuer-two-clients.json')));
+  data.languages = [{ format: 'tarnwick-language', code: 'mk', name: 'Македонски', english: 'Macedonian', words: { total: 'Севкупно' } }];
+  const folder = makeAppFolder({ files: { 'invoices.json': JSON.stringify(data) } });
+  await withApp(t, { folder }, async ({ session }) => {
+    await loaded(session);
+    await go(session, 'documents');
+    await click(session, '.phead [data-act="doc-new"], .card [data-act="doc-new"]');
+    await choose(session, '#dt-lang', 'mk');
+    await click(session, '#dlg [data-type="builtin:doc-quote"].off');
+    await until(session, 'return window.__tarnwickTest.S.view === "doc" && window.__tarnwickTest.S.ddraft?.language === "mk";', 'the quote\'s editor in Macedonian');
+    await until(session, 'return document.querySelector(".editor [data-act=lang-fill][data-v=mk]")?.closest("p").textContent.includes("has no text for this type yet");', 'the offer in the editor\'s hint');
+    await shot(session, 'editor-offer');
+    await click(session, '.editor [data-act="lang-fill"][data-v="mk"]');
+    await toastIs(session, 'Updated Македонски.');
+    await until(session, 'return document.querySelector(".editor [data-act=lang-fill]") === null && !document.querySelector(".editor").textContent.includes("has no text for this type yet");', 'the hint gone');
+    await settled(session);
+    assert.equal(dataFile(folder).languages[0].templates['builtin:doc-quote'].title, MK.templates['builtin:doc-quote'].title);
+    assert.equal(dataFile(folder).languages[0].words.total, 'Севкупно', 'its own word stays');
   });
 });

@@ -110,3 +110,23 @@ test('a document whose type is gone shows only the note; its record stays as it 
   assert.deepEqual(S.documents, [stored]);
   S.ddraft = null;
 });
+
+test('a type the added language has no text for: the editor offers the update only when the ready pack has that type', async () => {
+  setUp();
+  const { viewDoc } = await import('../../../ui/src/index/screens/documents/editor-view.js');
+  const readyQuote = { 'builtin:doc-quote': { name: 'Понуда', title: 'ПОНУДА' } };
+  for (const [name, readyTexts, offered] of [
+    ['the ready pack has the quote', { ...PACK.templates, ...readyQuote }, true],
+    ['the ready pack has only what is added', PACK.templates, false],
+    ['no ready pack of the language', null, false],
+  ]) {
+    S.readyPacks = readyTexts ? [{ ...PACK, templates: readyTexts }] : [];
+    S.ddraft = newDocDraft('builtin:doc-quote', {}, 'mk');
+    const markup = String(viewDoc());
+    assert.match(markup, /Македонски has no text for this type yet, so its English text is used\./, name);
+    assert.match(markup, /<a href="#languages">Languages page<\/a>/, `${name}: the link stays`);
+    assert.equal(markup.includes('data-act="lang-fill" data-v="mk"'), offered, `${name}: the update offered`);
+  }
+  S.readyPacks = [];
+  S.ddraft = null;
+});

@@ -62,23 +62,32 @@ export function langPick(id, current, label) {
     html`<option value="${l.code}"${l.code === current ? raw(' selected') : ''}>${l.name}</option>`)}</select>`;
 }
 
-// Whether the app's ready pack of a language has type texts the added pack lacks.
-function readyAdds(code) {
+// Whether the app's ready pack of a language has type texts the added pack lacks (of one type when
+// typeId is given).
+function readyAdds(code, typeId) {
   const ready = (S.readyPacks ?? []).find((p) => p?.code === code);
   const added = E.pack(code);
   if (!ready || !added) return false;
-  return Object.keys(ready.templates ?? {}).some((id) => !Object.hasOwn(added.templates ?? {}, id));
+  const readyTexts = ready.templates ?? {};
+  const ids = typeId ? [typeId].filter((id) => Object.hasOwn(readyTexts, id)) : Object.keys(readyTexts);
+  return ids.some((id) => !Object.hasOwn(added.templates ?? {}, id));
+}
+
+/**
+ * The offer to update an added language from the app's ready pack when that has type texts the
+ * added one lacks (of one type when typeId is given); '' when there is none or the user may not.
+ */
+export function fillOffer(lang, typeId) {
+  if (!readyAdds(lang, typeId) || !may('manageTemplates')) return '';
+  const name = E.langName(lang);
+  return html`The app comes with more ${name}: <button type="button" class="btn small" data-act="lang-fill" data-v="${lang}">Update ${name}</button>`;
 }
 
 /** The note about n types without text in lang, with the way to get their text; '' when none. */
 export function untranslatedNote(lang, n) {
   const start = untranslatedText(lang, n, E.langName(lang));
   if (!start) return '';
-  const name = E.langName(lang);
-  const more = readyAdds(lang) && may('manageTemplates')
-    ? html`The app comes with more ${name}: <button type="button" class="btn small" data-act="lang-fill" data-v="${lang}">Update ${name}</button>`
-    : 'Translate them on the Languages page.';
-  return html`<p class="note info" id="dt-untranslated">${start}${more}</p>`;
+  return html`<p class="note info" id="dt-untranslated">${start}${fillOffer(lang) || 'Translate them on the Languages page.'}</p>`;
 }
 
 /**

@@ -11,6 +11,7 @@ import { issuerOf, multi, sortedIssuers } from '../../shell/scope.js';
 import { may } from '../../shell/rights.js';
 import { S } from '../../state.js';
 import { crumbs, dirtyBits, icon } from '../../shell/view-parts.js';
+import { fillOffer } from '../../shell/doc-types.js';
 import { docMarks } from './doc-marks.js';
 import { docIssuer, docLabelOf, docLangOf, docMeta, docTypeName, docTypeOf, typeHas } from './types.js';
 
@@ -62,7 +63,7 @@ function typeBox(d, meta) {
         <option value="final"${attr('selected', d.status === 'final')}>Final</option></select></label>
     </div>
     ${lang !== 'en' && !E.pack(lang) && html`<p class="hint">${lang} is not added on the Languages page: this document prints with English words and dates.</p>`}
-    ${E.pack(lang) && !typeHas(docTypeOf(d), lang) && html`<p class="hint">${E.langName(lang)} has no text for this type yet, so its English text is used. <a href="#languages">Languages page</a></p>`}
+    ${E.pack(lang) && !typeHas(docTypeOf(d), lang) && html`<p class="hint">${E.langName(lang)} has no text for this type yet, so its English text is used. ${fillOffer(lang, d.typeId)} <a href="#languages">Languages page</a></p>`}
     <label for="d-title">Title<input id="d-title" data-df="title" value="${d.title}"></label>
     <div class="grid2">
       ${(format || d.number) && html`<label for="d-number">Number<input id="d-number" data-df="number" value="${d.number}" autocomplete="off"></label>`}
