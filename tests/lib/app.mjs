@@ -78,11 +78,11 @@ export function makeAppFolder({ files = {} } = {}) {
 /**
  * The web view draws on the CPU in test runs: under Xvfb its GPU drawing goes through Mesa's
  * software GL driver, whose faults have ended the page's process in the middle of a test.
- * WebKit's own switch moves painting to the CPU. The program's test-only setting that turns off
- * accelerated compositing (TARNWICK_TEST_HARDWARE_ACCELERATION=never) is not used: with it,
- * WebDriver screenshots of some pages never answer.
+ * WebKit's own switch moves painting to the CPU; the program's test-only setting turns off
+ * accelerated compositing, the other user of GL. Without compositing, a screenshot waits for a
+ * frame the page draws only when something on it changes: Session.screenshot sees to that.
  */
-const CPU_DRAWING = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
+const CPU_DRAWING = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', TARNWICK_TEST_HARDWARE_ACCELERATION: 'never' };
 
 /**
  * Starts the program in `folder` (from makeAppFolder) and opens a WebDriver session on it.
