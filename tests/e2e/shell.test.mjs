@@ -75,6 +75,22 @@ test('an empty data folder starts into the first-run view and writes nothing', a
   });
 });
 
+// Test runs turn accelerated compositing off; the driver's screenshot then waits for a frame that a
+// page with nothing changing would never draw.
+test('screenshots of a page where nothing changes answer, and leave the page as it was', { timeout: 120000 }, async (t) => {
+  await withApp(t, {}, async ({ session }) => {
+    await loaded(session);
+    const before = await session.execute('return document.documentElement.outerHTML;');
+    await sleep(1500);
+    for (const round of [1, 2]) {
+      const answered = await Promise.race([session.screenshot(), sleep(20000).then(() => null)]);
+      assert.ok(answered, `screenshot ${round} answered`);
+      assert.equal(answered.subarray(1, 4).toString(), 'PNG');
+    }
+    assert.deepEqual(await session.execute('return [document.documentElement.outerHTML, window.__tarnwickKeepDrawing ?? null];'), [before, null]);
+  });
+});
+
 test('a data file that cannot be read shows the banner and stays byte-identical after clicking around', async (t) => {
   const bytes = fixture('truncated-invoices.json');
   const folder = makeAppFolder({ files: { 'invoices.json': bytes } });

@@ -79,8 +79,10 @@ export function makeAppFolder({ files = {} } = {}) {
  * The web view draws on the CPU in test runs: under Xvfb its GPU drawing goes through Mesa's
  * software GL driver, whose faults have ended the page's process in the middle of a test.
  * WebKit's own switch moves painting to the CPU. The program's test-only setting that turns off
- * accelerated compositing (TARNWICK_TEST_HARDWARE_ACCELERATION=never) is not used: with it,
- * WebDriver screenshots of some pages never answer.
+ * accelerated compositing (TARNWICK_TEST_HARDWARE_ACCELERATION=never) is not used yet: without
+ * compositing a screenshot waits for a frame the page draws only when something on it changes
+ * (Session.screenshot now sees to that), and waits after page actions have yet to be measured
+ * with it over many runs.
  */
 const CPU_DRAWING = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
 

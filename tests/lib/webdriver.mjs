@@ -3,6 +3,25 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 export class WebDriverError extends Error {}
 
+// Redraws one corner pixel each frame, for at most ten seconds or until STOP_DRAWING.
+const KEEP_DRAWING = `if (window.__tarnwickKeepDrawing) return 0;
+  const dot = document.createElement('div');
+  dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+  document.documentElement.append(dot);
+  const end = Date.now() + 10000;
+  let odd = false;
+  const stop = () => { cancelAnimationFrame(frame); dot.remove(); window.__tarnwickKeepDrawing = null; };
+  const step = () => {
+    if (Date.now() > end) return stop();
+    odd = !odd;
+    dot.style.background = odd ? 'rgba(0, 0, 0, 0.004)' : 'rgba(0, 0, 0, 0)';
+    frame = requestAnimationFrame(step);
+  };
+  let frame = requestAnimationFrame(step);
+  window.__tarnwickKeepDrawing = stop;
+  return 1;`;
+const STOP_DRAWING = 'window.__tarnwickKeepDrawing?.(); return 1;';
+
 export class Session {
   constructor(base, id) {
     this.base = base;
@@ -67,8 +86,20 @@ export class Session {
     }
   }
 
-  /** PNG bytes of the viewport. */
-  async screenshot() { return Buffer.from(await this.#send('GET', '/screenshot'), 'base64'); }
+  /**
+   * PNG bytes of the viewport. The driver answers with the next frame the page draws; with
+   * accelerated compositing off, a page with nothing changing draws no frame and the answer
+   * never comes. While the screenshot is taken, one pixel in the corner is redrawn every frame
+   * (a change of one level in one pixel, gone afterwards) so that a frame always follows.
+   */
+  async screenshot() {
+    await this.execute(KEEP_DRAWING).catch(() => { /* a page that cannot run it may still answer */ });
+    try {
+      return Buffer.from(await this.#send('GET', '/screenshot'), 'base64');
+    } finally {
+      await this.execute(STOP_DRAWING).catch(() => { /* the page may be gone */ });
+    }
+  }
 
   async close() {
     await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' }).catch(() => {});
