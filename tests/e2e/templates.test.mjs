@@ -49,8 +49,7 @@ test('fork Modern, change its CSS in the code editor, use it for an issuer; cust
     assert.ok(fs.existsSync(path.join(folder.dataDir, 'templates', `${forkId}.zip`)), 'the fork is stored');
 
     await click(session, `.tcard[data-tpl="${forkId}"] [data-act="tpl-edit"]`);
-    await click(session, '[data-act="tpl-tab"][data-v="style.css"]');
-    await until(session, 'return document.querySelector("#code-host .cm-content")?.getAttribute("aria-label") === "style.css";', 'the code editor on style.css', 20000);
+    await openCodeTab(session, 'style.css');
     await session.execute(`const el = document.getElementById('pv-sample');
       el.value = 'inv:inv1'; el.dispatchEvent(new Event('change', { bubbles: true })); return 1;`);
     await until(session, `return document.querySelector('#pv-sheet')?.textContent.replace(/\\s+/g, '').includes('BlueFinchLtd');`, 'the saved invoice in the preview', 20000);
@@ -131,6 +130,24 @@ const many = () => {
   for (let i = 0; i < 10001; i++) files[`a/${i}.txt`] = '';
   return zip(files);
 };
+/**
+ * Shows a file of the package in the code editor. On a busy machine a tab clicked while the code
+ * editor's script is still arriving is drawn over by the first file, so the click is repeated
+ * until the editor names the file.
+ */
+async function openCodeTab(session, file) {
+  const shown = 'return document.querySelector("#code-host .cm-content")?.getAttribute("aria-label") === arguments[0];';
+  for (let attempt = 1; ; attempt++) {
+    await click(session, `[data-act="tpl-tab"][data-v="${file}"]`);
+    try {
+      await until(session, shown, `${file} in the code editor`, 8000, file);
+      return;
+    } catch (e) {
+      if (attempt >= 3) throw e;
+    }
+  }
+}
+
 const codeText = (session) => session.execute('return TarnwickCode.find(document.querySelector("#code-host .cm-content")).state.doc.toString();');
 
 test('bad packages and drafts: refused imports, script that never runs, a broken template.json, a missing page, renaming and deleting refused', async (t) => {
@@ -181,8 +198,7 @@ test('bad packages and drafts: refused imports, script that never runs, a broken
     const stored = path.join(folder.dataDir, 'templates', `${id}.zip`);
     const bytes = fs.readFileSync(stored);
     await click(session, '[data-act="st-mode"][data-v="code"]');
-    await click(session, '[data-act="tpl-tab"][data-v="template.json"]');
-    await until(session, 'return document.querySelector("#code-host .cm-content")?.getAttribute("aria-label") === "template.json";', 'template.json in the editor', 20000);
+    await openCodeTab(session, 'template.json');
     await session.execute('TarnwickCode.find(document.querySelector("#code-host .cm-content")).focus(); return 1;');
     await press(session, CTRL, '\uE010');
     await typeKeys(session, ',');
@@ -197,8 +213,7 @@ test('bad packages and drafts: refused imports, script that never runs, a broken
     // A page file that does not exist: the save is refused and nothing is stored.
     await click(session, '#dirty-discard');
     await until(session, 'return !window.__tarnwickTest.S.tdirty && document.querySelector("#code-host .cm-content");', 'the changes discarded');
-    await click(session, '[data-act="tpl-tab"][data-v="template.json"]');
-    await until(session, 'return document.querySelector("#code-host .cm-content")?.getAttribute("aria-label") === "template.json";', 'template.json again', 20000);
+    await openCodeTab(session, 'template.json');
     await session.execute('TarnwickCode.find(document.querySelector("#code-host .cm-content")).focus(); return 1;');
     await press(session, CTRL, 'a');
     await typeKeys(session, '{"name": "Scripted", "entry": "gone.html"');
