@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then either
-# starts the program (start), runs every test (test) or the native tests under the sanitizers
-# (sanitize).
+# starts the program (start), runs every test and then the native tests once more under the
+# sanitizers (test), or only the sanitized native tests (sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,7 +68,12 @@ case "${1:-}" in
     exec ./build/tarnwick ;;
   test)
     install_packages; install_node_modules; build
-    with_display ctest --test-dir build --output-on-failure -j5 ;;
+    status=0
+    with_display ctest --test-dir build --output-on-failure -j5 || status=$?
+    # The native tests once more under the sanitizers, also when the first round failed, so one
+    # run shows both.
+    sanitized_native_tests || status=$?
+    exit "$status" ;;
   sanitize)
     install_packages; sanitized_native_tests ;;
   *)

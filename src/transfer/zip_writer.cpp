@@ -146,7 +146,7 @@ struct LazyEntry {
 
     zip_int64_t read(void* out, zip_uint64_t length) {
         const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, data.size() - read_at));
-        std::memcpy(out, data.data() + read_at, n);
+        if (n > 0) std::memcpy(out, data.data() + read_at, n);   // an empty entry has no buffer at all
         read_at += n;
         return static_cast<zip_int64_t>(n);
     }
