@@ -1,7 +1,7 @@
 // The Languages page's actions: adding ready packs, updating them, new languages, import, export
 // and removal; and the translation page's draft (S.ldraft), which is in force for every preview
 // while the page shows it and is put away when the page is left.
-import { invoke } from '../../data/bridge.js';
+import { exportToTemplates } from '../../data/template-files.js';
 import { setLanguages } from '../../data/load.js';
 import { logEvent, persist, saveError } from '../../data/saving.js';
 import { $, ask, closeDialog, openDialog, toast } from '../../shell/dom.js';
@@ -98,21 +98,7 @@ export async function exportLanguage(code) {
   if (!pack) return;
   const name = packFileName(pack);
   const bytes = new TextEncoder().encode(packFileText(pack));
-  try {
-    const call = invoke();
-    if (call) {
-      const written = await call('export_file', bytes, { headers: { 'x-file-name': name } });
-      toast(`Exported ${written} to the Templates folder.`);
-    } else {
-      const a = document.createElement('a');
-      a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/json' }));
-      a.download = name;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-    }
-  } catch (e) {
-    toast(`Could not export: ${errText(e)}`);
-  }
+  await exportToTemplates(bytes, name, 'application/json');
 }
 
 export async function importLanguage(file) {

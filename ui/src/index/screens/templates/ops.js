@@ -4,7 +4,7 @@
 import { invoke } from '../../data/bridge.js';
 import { saveError } from '../../data/saving.js';
 import { ask, closeDialog, info, openDialog, toast } from '../../shell/dom.js';
-import { putInLibrary, releaseImages, saveTemplateFile } from '../../data/template-files.js';
+import { exportToTemplates, putInLibrary, releaseImages, saveTemplateFile } from '../../data/template-files.js';
 import { lockedError } from '../../shell/lock.js';
 import { errText, today } from '../../rules/helpers.js';
 import { html } from '../../rules/html.js';
@@ -109,22 +109,14 @@ export async function exportTemplate(id) {
   const entry = S.templates.find((t) => t.id === id);
   if (!entry) return;
   const name = exportName(entry.meta);
+  let bytes;
   try {
-    const bytes = T.pack(entry);
-    const call = invoke();
-    if (call) {
-      const written = await call('export_file', bytes, { headers: { 'x-file-name': name } });
-      toast(`Exported ${written} to the Templates folder.`);
-    } else {
-      const a = document.createElement('a');
-      a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/zip' }));
-      a.download = name;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-    }
+    bytes = T.pack(entry);
   } catch (e) {
     toast(`Could not export: ${errText(e)}`);
+    return;
   }
+  await exportToTemplates(bytes, name, 'application/zip');
 }
 
 /** Imports a template zip the person chose; invoice designs and document types alike. */
