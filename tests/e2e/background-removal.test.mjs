@@ -3,27 +3,11 @@
 // bridge, which starts the program itself as the worker; and the Media page's batch removal.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
+import { SIZE, installExtras } from '../lib/test-extras.mjs';
 import { click, until } from '../lib/page-actions.mjs';
 
-const MAKE_MODEL = process.env.TARNWICK_MAKE_ONNX_MODEL ?? path.resolve('build/tests/make-onnx-model');
-const RUNTIME = process.env.TARNWICK_TEST_ORT ?? path.resolve('.cache/onnxruntime/libonnxruntime.so.1');
-const SIZE = 64;
-
-function installExtras(dataDir) {
-  const extras = path.join(dataDir, 'extras');
-  fs.mkdirSync(path.join(extras, 'runtime'), { recursive: true });
-  fs.copyFileSync(RUNTIME, path.join(extras, 'runtime', 'libonnxruntime.so.1'));
-  execFileSync(MAKE_MODEL, [path.join(extras, 'model.onnx'), 'red', String(SIZE)]);
-  fs.writeFileSync(path.join(extras, 'extras.json'), JSON.stringify({
-    format: 'tarnwick-extras',
-    name: 'Test extras',
-    background: { size: SIZE, memoryMb: 1, model: 'model.onnx', native: { linux: 'runtime/libonnxruntime.so.1' } },
-  }));
-}
 
 // The program's children at this moment: process id, state ("Z" for a zombie) and whether it is
 // a background-removal worker.

@@ -3,27 +3,10 @@
 // generated model in an installed extras folder (its mask is the picture's red channel).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import path from 'node:path';
 import { makeAppFolder, withApp } from '../lib/app.mjs';
+import { SIZE, installExtras } from '../lib/test-extras.mjs';
 import { actions, click, CTRL, expectSoon, KEY, press, until } from '../lib/page-actions.mjs';
 
-const MAKE_MODEL = process.env.TARNWICK_MAKE_ONNX_MODEL ?? path.resolve('build/tests/make-onnx-model');
-const RUNTIME = process.env.TARNWICK_TEST_ORT ?? path.resolve('.cache/onnxruntime/libonnxruntime.so.1');
-const SIZE = 64;
-
-function installExtras(dataDir) {
-  const extras = path.join(dataDir, 'extras');
-  fs.mkdirSync(path.join(extras, 'runtime'), { recursive: true });
-  fs.copyFileSync(RUNTIME, path.join(extras, 'runtime', 'libonnxruntime.so.1'));
-  execFileSync(MAKE_MODEL, [path.join(extras, 'model.onnx'), 'red', String(SIZE)]);
-  fs.writeFileSync(path.join(extras, 'extras.json'), JSON.stringify({
-    format: 'tarnwick-extras',
-    name: 'Test extras',
-    background: { size: SIZE, memoryMb: 1, model: 'model.onnx', native: { linux: 'runtime/libonnxruntime.so.1' } },
-  }));
-}
 
 // Page helpers, installed once: pictures as PNG blob URLs, the model's mask through ai_mask, and
 // opening the editor with its answer kept on window.__edit.
